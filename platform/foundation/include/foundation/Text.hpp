@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform::text {
+
+// All functions take and return UTF-8. "Characters" are user-perceived
+// characters (extended grapheme clusters), as people count them.
+
+bool isValidUTF8(std::string_view s);
+
+// Invalid sequences become U+FFFD; valid text passes unchanged.
+std::string repairUTF8(std::string_view s);
+
+std::size_t characterCount(std::string_view s);
+
+// The first n characters (all of s when it is shorter).
+std::string prefixCharacters(std::string_view s, std::size_t n);
+
+// s when it has at most limit characters; otherwise its first limit
+// characters followed by "...".
+std::string truncated(std::string_view s, std::size_t limit);
+
+// Removes Unicode white space and newline characters from both ends.
+std::string trimWhitespaceAndNewlines(std::string_view s);
+bool isBlank(std::string_view s);
+
+// Splits at every newline character (LF, VT, FF, CR, NEL, LS, PS). A CR LF
+// pair counts as two separators, so it yields an empty piece between them.
+std::vector<std::string> splitAtNewlines(std::string_view s);
+
+// Splits into lines: CR LF is one separator and empty pieces are left out.
+std::vector<std::string> splitIntoLines(std::string_view s);
+
+// Full Unicode lowercasing (locale independent).
+std::string lowercased(std::string_view s);
+
+// Prints a list of texts as ["a", "b"].
+std::string quotedListDescription(const std::vector<std::string>& items);
+
+// The shortest decimal form of a floating-point number that always shows a
+// fraction: 30 -> "30.0", 0.5 -> "0.5".
+std::string decimalDescription(double value);
+
+}  // namespace platform::text
