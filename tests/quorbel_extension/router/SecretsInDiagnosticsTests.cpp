@@ -1,0 +1,130 @@
+// Passwords in endpoint URLs never reach the console or an error text, and
+// unreadable shared settings are reported instead of passing for defaults.
+#include <gtest/gtest.h>
+
+#include "RouterTestSupport.hpp"
+#include "router/ExtensionLLMAPIService.hpp"
+#include "router/ProviderWire.hpp"
+#include "test_support/LoopbackServer.hpp"
+
+using quorbel::ExtensionLLMAPIService;
+using router_test::RouterTest;
+using test_support::LoopbackServer;
+using test_support::ScopedEnv;
+
+namespace {
+
+struct MaskingCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+class PasswordMasking : public ::testing::TestWithParam<MaskingCase> {};
+
+TEST_P(PasswordMasking, ShowsEveryPasswordAsStars) {
+  EXPECT_EQ(quorbel::wire::withPasswordsMasked(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PasswordMasking,
+    ::testing::Values(
+        MaskingCase{"NoUserInformation", "https://api.example.com/v1", "https://api.example.com/v1"},
+        MaskingCase{"PortIsNoPassword", "http://host:8080/v1", "http://host:8080/v1"},
+        MaskingCase{"UserOnly", "http://user@host/v1", "http://user@host/v1"},
+        MaskingCase{"EmptyPassword", "http://user:@host", "http://user:@host"},
+        MaskingCase{"UserAndPassword", "http://user:secret@host/v1", "http://user:***@host/v1"},
+        MaskingCase{"PasswordHoldingAnAt", "http://user:p@ss@host", "http://user:***@host"},
+        MaskingCase{"PasswordHoldingASlash", "http://user:pa/ss@host/v1", "http://user:***@host/v1"},
+        MaskingCase{"PasswordHoldingASchemeMark", "http://u:a://b@h", "http://u:***@h"},
+        MaskingCase{"AtInTheQueryOnly", "https://host/path?mail=a@b.c", "https://host/path?mail=a@b.c"},
+        MaskingCase{"InsideAMessage", "Invalid API endpoint URL: 'ftp://u:pw@h'. Please check",
+                    "Invalid API endpoint URL: 'ftp://u:***@h'. Please check"},
+        MaskingCase{"TwoURLs", "{url = http://a:1@h, other = https://b:2@k/x}",
+                    "{url = http://a:***@h, other = https://b:***@k/x}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+void configure(const std::string& provider, const std::string& endpoint) {
+  auto shared = router_test::suite();
+  shared->set("llm_provider", provider);
+  shared->set("llm_endpoint", endpoint);
+  shared->set("llm_api_key", "k");
+  shared->set("llm_model", "m");
+}
+
+TEST_F(RouterTest, AnInvalidEndpointIsDescribedWithItsPasswordMasked) {
+  configure("custom", "ftp://user:secret@host/v1/chat/completions");
+  test_support::ConsoleCapture console;
+  auto probe = router_test::generate();
+  ASSERT_TRUE(probe.error());
+  const std::string description = probe.error()->localizedDescription();
+  EXPECT_NE(description.find("ftp://user:***@host"), std::string::npos) << description;
+  EXPECT_EQ(description.find("secret"), std::string::npos) << description;
+  EXPECT_EQ(console.joined().find("secret"), std::string::npos) << console.joined();
+}
+
+TEST_F(RouterTest, DebugLinesShowEndpointsWithTheirPasswordsMasked) {
+  ScopedEnv debug("DEBUG_LOGGING", "true");
+  LoopbackServer server;
+  server.reply(401, R"({"error":"no"})");
+  const std::string reachable = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/v1";
+  const std::string closed = "http://user:secret@127.0.0.1:" + std::to_string(test_support::closedLoopbackPort());
+  for (const auto& [provider, endpoint] : std::vector<std::pair<std::string, std::string>>{
+           {"openai", reachable}, {"ollama", reachable}, {"custom", reachable}, {"openai", closed}}) {
+    configure(provider, endpoint);
+    test_support::ConsoleCapture console;
+    router_test::generate();
+    EXPECT_EQ(console.joined().find("secret"), std::string::npos) << provider << "\n" << console.joined();
+    EXPECT_NE(console.joined().find("user:***@127.0.0.1"), std::string::npos) << provider << "\n" << console.joined();
+  }
+
+  // The worker proxy's address, from the configuration.
+  ScopedEnv workerURL("CLOUDFLARE_WORKER_URL", "http://w:secret@127.0.0.1:" + std::to_string(server.port()));
+  ScopedEnv workerKey("WORKER_API_KEY", "key");
+  router_test::suite()->set("llm_provider", "gemini");
+  router_test::suite()->set("current_api_mode", "worker");
+  test_support::ConsoleCapture console;
+  router_test::generate();
+  EXPECT_EQ(console.joined().find("secret"), std::string::npos) << console.joined();
+  EXPECT_NE(console.joined().find("w:***@127.0.0.1"), std::string::npos) << console.joined();
+}
+
+// The lines that the getters of an unreadable suite wrote to standard error.
+std::vector<std::string> unreadableSuiteReports(const std::string& errors) {
+  std::vector<std::string> reports;
+  for (std::size_t at = errors.find("Cannot read the shared settings"); at != std::string::npos;
+       at = errors.find("Cannot read the shared settings", at + 1))
+    reports.push_back(errors.substr(at, errors.find('\n', at) - at));
+  return reports;
+}
+
+TEST_F(RouterTest, AnUnreadableSharedSuiteIsReportedOnceWithItsFileAndCause) {
+  auto& service = ExtensionLLMAPIService::shared();
+  router_test::suite()->set("llm_provider", "ollama");
+  ASSERT_TRUE(router_test::suite()->synchronize());
+  EXPECT_EQ(service.currentProvider(), quorbel::ExtensionConfig::LLMProvider::ollama);
+  const auto file = platform::UserDefaults::fileForDomain(router_test::kSuiteName);
+
+  router_test::corruptSuiteFile();
+  ::testing::internal::CaptureStderr();
+  for (int request = 0; request < 3; ++request) {
+    EXPECT_EQ(service.currentProvider(), quorbel::ExtensionConfig::LLMProvider::gemini);
+    EXPECT_EQ(service.endpoint(), "");
+    EXPECT_DOUBLE_EQ(service.timeout(), 30.0);
+    EXPECT_EQ(service.maxTokens(), 2048);
+  }
+  // Another cause is another report.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_EQ(service.apiKey(), "");
+  EXPECT_EQ(service.model(), "");
+  const auto reports = unreadableSuiteReports(::testing::internal::GetCapturedStderr());
+  std::filesystem::remove(file);
+
+  ASSERT_EQ(reports.size(), 2u);
+  for (const auto& report : reports) EXPECT_NE(report.find(file.string()), std::string::npos) << report;
+  EXPECT_NE(reports[0].find("is not a property list"), std::string::npos) << reports[0];
+  EXPECT_NE(reports[1].find("Is a directory"), std::string::npos) << reports[1];
+}
+
+}  // namespace
