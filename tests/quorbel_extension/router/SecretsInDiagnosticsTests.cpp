@@ -42,7 +42,17 @@ INSTANTIATE_TEST_SUITE_P(
         MaskingCase{"InsideAMessage", "Invalid API endpoint URL: 'ftp://u:pw@h'. Please check",
                     "Invalid API endpoint URL: 'ftp://u:***@h'. Please check"},
         MaskingCase{"TwoURLs", "{url = http://a:1@h, other = https://b:2@k/x}",
-                    "{url = http://a:***@h, other = https://b:***@k/x}"}),
+                    "{url = http://a:***@h, other = https://b:***@k/x}"},
+        // Endpoints as users type them: the invalid-URL message is for them.
+        MaskingCase{"NoScheme", "user:secret@localhost:11434", "user:***@localhost:11434"},
+        MaskingCase{"NoSchemeInAMessage", "Invalid API endpoint URL: 'user:secret@localhost:11434/chat/completions'.",
+                    "Invalid API endpoint URL: 'user:***@localhost:11434/chat/completions'."},
+        MaskingCase{"PasswordHoldingABlank", "URL: 'http://user:sec ret@127.0.0.1:1/v1'",
+                    "URL: 'http://user:***@127.0.0.1:1/v1'"},
+        MaskingCase{"MailAddressIsNoPassword", "Re: bob@example.com, mailto=bob@example.com",
+                    "Re: bob@example.com, mailto=bob@example.com"},
+        MaskingCase{"PortBeforeALaterAt", "http://host:8080/v1 for bob@example.com",
+                    "http://host:8080/v1 for bob@example.com"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 void configure(const std::string& provider, const std::string& endpoint) {
@@ -54,14 +64,23 @@ void configure(const std::string& provider, const std::string& endpoint) {
 }
 
 TEST_F(RouterTest, AnInvalidEndpointIsDescribedWithItsPasswordMasked) {
-  configure("custom", "ftp://user:secret@host/v1/chat/completions");
-  test_support::ConsoleCapture console;
-  auto probe = router_test::generate();
-  ASSERT_TRUE(probe.error());
-  const std::string description = probe.error()->localizedDescription();
-  EXPECT_NE(description.find("ftp://user:***@host"), std::string::npos) << description;
-  EXPECT_EQ(description.find("secret"), std::string::npos) << description;
-  EXPECT_EQ(console.joined().find("secret"), std::string::npos) << console.joined();
+  const std::vector<std::pair<std::string, std::string>> endpoints{
+      {"ftp://user:secret@host/v1/chat/completions", "ftp://user:***@host"},
+      {"user:secret@localhost:11434", "user:***@localhost:11434"},  // the scheme forgotten
+      {"http://user:sec ret@127.0.0.1:1", "http://user:***@127.0.0.1:1"},
+  };
+  for (const auto& [endpoint, shown] : endpoints) {
+    for (const std::string provider : {"openai", "ollama", "custom"}) {
+      configure(provider, endpoint);
+      test_support::ConsoleCapture console;
+      auto probe = router_test::generate();
+      ASSERT_TRUE(probe.error()) << provider << " " << endpoint;
+      const std::string description = probe.error()->localizedDescription();
+      EXPECT_NE(description.find(shown), std::string::npos) << description;
+      EXPECT_EQ(description.find("sec"), std::string::npos) << description;
+      EXPECT_EQ(console.joined().find("sec"), std::string::npos) << console.joined();
+    }
+  }
 }
 
 TEST_F(RouterTest, DebugLinesShowEndpointsWithTheirPasswordsMasked) {
