@@ -307,3 +307,30 @@ TEST_F(LLMProviderConfigTest, RequestBuildersFollowTheWireFormats) {
   EXPECT_FALSE(config.buildOpenAIRequest("\xff", std::nullopt));
   EXPECT_FALSE(config.buildOllamaRequest("\xff", std::nullopt));
 }
+
+// The start-up summary and the custom builder print endpoints as typed; their
+// user information never shows, whatever its form.
+TEST_F(LLMProviderConfigTest, DebugLinesShowEndpointsWithoutTheirUserInformation) {
+  setEnv("DEBUG_LOGGING", "true");
+  struct Case {
+    std::string endpoint, shown;
+  } cases[] = {
+      {"http://alice:secret@host/v1", "http://***@host/v1"},
+      {"http:/alice:secret@host/v1", "http:/***@host/v1"},
+      {"http://secretToken@host/v1", "http://***@host/v1"},
+      {"http://alice:sec\nret@host/v1", "http://***@host/v1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    storeInStandard("custom", "k", c.endpoint, "m");
+    rereadStoresFromDisk();
+    test_support::ConsoleCapture console;
+    LLMProviderConfig config;
+    EXPECT_TRUE(console.contains("  🌐 Endpoint: '" + c.shown + "'")) << console.joined();
+    config.endpoint = c.endpoint;
+    ASSERT_TRUE(config.buildCustomRequest("P", std::nullopt));
+    EXPECT_TRUE(console.contains("  🔧 Auto-appended '/chat/completions' to endpoint: " + c.shown + "/chat/completions"))
+        << console.joined();
+    EXPECT_EQ(console.joined().find("sec"), std::string::npos) << console.joined();
+  }
+}

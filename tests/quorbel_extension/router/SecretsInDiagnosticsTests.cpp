@@ -1,10 +1,10 @@
-// Passwords in endpoint URLs never reach the console or an error text, and
-// unreadable shared settings are reported instead of passing for defaults.
+// The user information of endpoint URLs never reaches the console or an error
+// text, and unreadable shared settings are reported instead of passing for
+// defaults.
 #include <gtest/gtest.h>
 
 #include "RouterTestSupport.hpp"
 #include "router/ExtensionLLMAPIService.hpp"
-#include "router/ProviderWire.hpp"
 #include "test_support/LoopbackServer.hpp"
 
 using quorbel::ExtensionLLMAPIService;
@@ -14,47 +14,6 @@ using test_support::ScopedEnv;
 
 namespace {
 
-struct MaskingCase {
-  const char* name;
-  std::string text;
-  std::string shown;
-};
-void PrintTo(const MaskingCase& c, std::ostream* os) { *os << c.name; }
-
-class PasswordMasking : public ::testing::TestWithParam<MaskingCase> {};
-
-TEST_P(PasswordMasking, ShowsEveryPasswordAsStars) {
-  EXPECT_EQ(quorbel::wire::withPasswordsMasked(GetParam().text), GetParam().shown);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, PasswordMasking,
-    ::testing::Values(
-        MaskingCase{"NoUserInformation", "https://api.example.com/v1", "https://api.example.com/v1"},
-        MaskingCase{"PortIsNoPassword", "http://host:8080/v1", "http://host:8080/v1"},
-        MaskingCase{"UserOnly", "http://user@host/v1", "http://user@host/v1"},
-        MaskingCase{"EmptyPassword", "http://user:@host", "http://user:@host"},
-        MaskingCase{"UserAndPassword", "http://user:secret@host/v1", "http://user:***@host/v1"},
-        MaskingCase{"PasswordHoldingAnAt", "http://user:p@ss@host", "http://user:***@host"},
-        MaskingCase{"PasswordHoldingASlash", "http://user:pa/ss@host/v1", "http://user:***@host/v1"},
-        MaskingCase{"PasswordHoldingASchemeMark", "http://u:a://b@h", "http://u:***@h"},
-        MaskingCase{"AtInTheQueryOnly", "https://host/path?mail=a@b.c", "https://host/path?mail=a@b.c"},
-        MaskingCase{"InsideAMessage", "Invalid API endpoint URL: 'ftp://u:pw@h'. Please check",
-                    "Invalid API endpoint URL: 'ftp://u:***@h'. Please check"},
-        MaskingCase{"TwoURLs", "{url = http://a:1@h, other = https://b:2@k/x}",
-                    "{url = http://a:***@h, other = https://b:***@k/x}"},
-        // Endpoints as users type them: the invalid-URL message is for them.
-        MaskingCase{"NoScheme", "user:secret@localhost:11434", "user:***@localhost:11434"},
-        MaskingCase{"NoSchemeInAMessage", "Invalid API endpoint URL: 'user:secret@localhost:11434/chat/completions'.",
-                    "Invalid API endpoint URL: 'user:***@localhost:11434/chat/completions'."},
-        MaskingCase{"PasswordHoldingABlank", "URL: 'http://user:sec ret@127.0.0.1:1/v1'",
-                    "URL: 'http://user:***@127.0.0.1:1/v1'"},
-        MaskingCase{"MailAddressIsNoPassword", "Re: bob@example.com, mailto=bob@example.com",
-                    "Re: bob@example.com, mailto=bob@example.com"},
-        MaskingCase{"PortBeforeALaterAt", "http://host:8080/v1 for bob@example.com",
-                    "http://host:8080/v1 for bob@example.com"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 void configure(const std::string& provider, const std::string& endpoint) {
   auto shared = router_test::suite();
   shared->set("llm_provider", provider);
@@ -63,11 +22,13 @@ void configure(const std::string& provider, const std::string& endpoint) {
   shared->set("llm_model", "m");
 }
 
-TEST_F(RouterTest, AnInvalidEndpointIsDescribedWithItsPasswordMasked) {
+TEST_F(RouterTest, AnInvalidEndpointIsDescribedWithItsUserInformationMasked) {
   const std::vector<std::pair<std::string, std::string>> endpoints{
-      {"ftp://user:secret@host/v1/chat/completions", "ftp://user:***@host"},
-      {"user:secret@localhost:11434", "user:***@localhost:11434"},  // the scheme forgotten
-      {"http://user:sec ret@127.0.0.1:1", "http://user:***@127.0.0.1:1"},
+      {"ftp://user:secret@host/v1/chat/completions", "ftp://***@host"},
+      {"user:secret@localhost:11434", "***@localhost:11434"},  // the scheme forgotten
+      {"http://user:sec ret@127.0.0.1:1", "http://***@127.0.0.1:1"},
+      {"http:/alice:secret@127.0.0.1:1/v1", "http:/***@127.0.0.1:1/v1"},  // one slash
+      {"http://alice:sec\nret@127.0.0.1:1", "http://***@127.0.0.1:1"},
   };
   for (const auto& [endpoint, shown] : endpoints) {
     for (const std::string provider : {"openai", "ollama", "custom"}) {
@@ -83,30 +44,39 @@ TEST_F(RouterTest, AnInvalidEndpointIsDescribedWithItsPasswordMasked) {
   }
 }
 
-TEST_F(RouterTest, DebugLinesShowEndpointsWithTheirPasswordsMasked) {
+TEST_F(RouterTest, DebugLinesShowEndpointsWithTheirUserInformationMasked) {
   ScopedEnv debug("DEBUG_LOGGING", "true");
   LoopbackServer server;
   server.reply(401, R"({"error":"no"})");
-  const std::string reachable = "http://user:secret@127.0.0.1:" + std::to_string(server.port()) + "/v1";
-  const std::string closed = "http://user:secret@127.0.0.1:" + std::to_string(test_support::closedLoopbackPort());
-  for (const auto& [provider, endpoint] : std::vector<std::pair<std::string, std::string>>{
-           {"openai", reachable}, {"ollama", reachable}, {"custom", reachable}, {"openai", closed}}) {
-    configure(provider, endpoint);
+  const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.port());
+  const std::string closed = "127.0.0.1:" + std::to_string(test_support::closedLoopbackPort());
+  struct Case {
+    std::string provider, endpoint, shown;
+  } cases[] = {
+      {"openai", "http://user:secret@" + hostAndPort + "/v1", "http://***@" + hostAndPort},
+      {"ollama", "http://user:secret@" + hostAndPort + "/v1", "http://***@" + hostAndPort},
+      {"custom", "http://user:secret@" + hostAndPort + "/v1", "http://***@" + hostAndPort},
+      {"openai", "http://user:secret@" + closed, "http://***@" + closed},
+      {"openai", "http://secretToken@" + hostAndPort + "/v1", "http://***@" + hostAndPort},  // a token alone
+      {"custom", "http:/user:secret@" + hostAndPort + "/v1", "http:/***@" + hostAndPort},
+  };
+  for (const auto& c : cases) {
+    configure(c.provider, c.endpoint);
     test_support::ConsoleCapture console;
     router_test::generate();
-    EXPECT_EQ(console.joined().find("secret"), std::string::npos) << provider << "\n" << console.joined();
-    EXPECT_NE(console.joined().find("user:***@127.0.0.1"), std::string::npos) << provider << "\n" << console.joined();
+    EXPECT_EQ(console.joined().find("secret"), std::string::npos) << c.endpoint << "\n" << console.joined();
+    EXPECT_NE(console.joined().find(c.shown), std::string::npos) << c.endpoint << "\n" << console.joined();
   }
 
   // The worker proxy's address, from the configuration.
-  ScopedEnv workerURL("CLOUDFLARE_WORKER_URL", "http://w:secret@127.0.0.1:" + std::to_string(server.port()));
+  ScopedEnv workerURL("CLOUDFLARE_WORKER_URL", "http://w:secret@" + hostAndPort);
   ScopedEnv workerKey("WORKER_API_KEY", "key");
   router_test::suite()->set("llm_provider", "gemini");
   router_test::suite()->set("current_api_mode", "worker");
   test_support::ConsoleCapture console;
   router_test::generate();
   EXPECT_EQ(console.joined().find("secret"), std::string::npos) << console.joined();
-  EXPECT_NE(console.joined().find("w:***@127.0.0.1"), std::string::npos) << console.joined();
+  EXPECT_NE(console.joined().find("http://***@" + hostAndPort), std::string::npos) << console.joined();
 }
 
 // The lines that the getters of an unreadable suite wrote to standard error.

@@ -98,11 +98,6 @@ inline constexpr std::size_t kPreviewLimit = 100;
 // "***", longer ones as their first 10 characters and "...".
 std::string maskedHeaderValue(const std::string& name, const std::string& value);
 
-// The text with the password of every URL in it ("http://user:secret@host",
-// also typed without its scheme or with a blank in the password) shown as
-// "***", as endpoints, URLs and error texts are printed.
-std::string withPasswordsMasked(std::string_view text);
-
 // How a custom reply was read, as the console says it after the type's name:
 // "Parsed 'response' field" and the like.
 std::string_view customReplyShapeDescription(CustomReplyShape shape);

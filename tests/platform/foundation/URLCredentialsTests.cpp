@@ -1,0 +1,81 @@
+// The user information of addresses, in whatever form people type them,
+// never shows in a printed line or an error text.
+#include <gtest/gtest.h>
+
+#include "foundation/URLCredentials.hpp"
+
+namespace {
+
+struct MaskingCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+void PrintTo(const MaskingCase& c, std::ostream* os) { *os << c.name; }
+
+class URLCredentials : public ::testing::TestWithParam<MaskingCase> {};
+
+TEST_P(URLCredentials, AreShownAsStars) {
+  EXPECT_EQ(platform::withURLCredentialsMasked(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AddressesWithUserInformation, URLCredentials,
+    ::testing::Values(
+        MaskingCase{"UserAndPassword", "http://user:secret@host/v1", "http://***@host/v1"},
+        MaskingCase{"TokenAsTheUserNameAlone", "http://TOKEN@host", "http://***@host"},
+        MaskingCase{"TokenBeforeADummyPassword", "https://TOKEN:x-oauth-basic@host/repo", "https://***@host/repo"},
+        MaskingCase{"EmptyPassword", "http://user:@host", "http://***@host"},
+        MaskingCase{"PasswordHoldingAnAt", "http://user:p@ss@host", "http://***@host"},
+        MaskingCase{"PasswordHoldingASlash", "http://user:pa/ss@host/v1", "http://***@host/v1"},
+        MaskingCase{"PasswordHoldingASchemeMark", "http://u:a://b@h", "http://***@h"},
+        MaskingCase{"PasswordHoldingABlank", "URL: 'http://user:sec ret@127.0.0.1:1/v1'", "URL: 'http://***@127.0.0.1:1/v1'"},
+        MaskingCase{"PasswordHoldingALineBreak", "'http://alice:PASS\nWORD@host/v1'", "'http://***@host/v1'"},
+        MaskingCase{"PasswordHoldingACarriageReturn", "http://alice:PASS\r\nWORD@host", "http://***@host"},
+        MaskingCase{"PasswordBeginningWithALineBreak", "http://alice:\nPASSWORD@host", "http://***@host"},
+        MaskingCase{"OneSlash", "Invalid API endpoint URL: 'http:/alice:PASSWORD@host/v1'.",
+                    "Invalid API endpoint URL: 'http:/***@host/v1'."},
+        MaskingCase{"ThreeSlashes", "http:///alice:PASSWORD@host", "http:///***@host"},
+        MaskingCase{"Backslashes", "http:\\\\alice:PASSWORD@host", "http:***@host"},
+        MaskingCase{"BackslashInTheUserName", "http://x\\y:PASSWORD@host", "http://***@host"},
+        MaskingCase{"NoSlashAfterHTTP", "HTTP:alice:PASSWORD@host", "HTTP:***@host"},
+        MaskingCase{"OtherScheme", "Invalid API endpoint URL: 'ftp://u:pw@h'. Please check",
+                    "Invalid API endpoint URL: 'ftp://***@h'. Please check"},
+        MaskingCase{"TwoAddresses", "{url = http://a:1@h, other = https://b:2@k/x}",
+                    "{url = http://***@h, other = https://***@k/x}"},
+        MaskingCase{"NoScheme", "user:secret@localhost:11434", "***@localhost:11434"},
+        MaskingCase{"NoSchemeInAMessage", "Invalid API endpoint URL: 'user:secret@localhost:11434/chat/completions'.",
+                    "Invalid API endpoint URL: '***@localhost:11434/chat/completions'."},
+        MaskingCase{"AfterAnotherWord", "endpoint=http://u:p@h", "endpoint=http://***@h"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    TextsWithoutUserInformation, URLCredentials,
+    ::testing::Values(MaskingCase{"NoUserInformation", "https://api.example.com/v1", "https://api.example.com/v1"},
+                      MaskingCase{"EmptyUserInformation", "http://@host/v1", "http://@host/v1"},
+                      MaskingCase{"PortIsNoPassword", "http://host:8080/v1", "http://host:8080/v1"},
+                      MaskingCase{"AtInTheQueryOnly", "https://host/path?mail=a@b.c", "https://host/path?mail=a@b.c"},
+                      MaskingCase{"AtInThePathAfterAPort", "http://host:8080/x?to=a@b", "http://host:8080/x?to=a@b"},
+                      MaskingCase{"MailAddresses", "Re: bob@example.com, mailto=bob@example.com",
+                                  "Re: bob@example.com, mailto=bob@example.com"},
+                      MaskingCase{"PortBeforeALaterAt", "http://host:8080/v1 for bob@example.com",
+                                  "http://host:8080/v1 for bob@example.com"},
+                      MaskingCase{"PortThenABlankBeforeALaterAt", "http://host:8080 for bob@example.com",
+                                  "http://host:8080 for bob@example.com"},
+                      MaskingCase{"ProseWithAColon", "Note: write to bob@example.com", "Note: write to bob@example.com"},
+                      MaskingCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A reply body made of schemes, or of colons alone, is read to its end (and
+// in one pass, so that a hostile body costs no more than a plain one).
+TEST(URLCredentialsOfLargeTexts, AreMaskedWhole) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "a://b:";
+  text += "c@host";
+  const std::string shown = platform::withURLCredentialsMasked(text);
+  EXPECT_EQ(shown, "a://***@host");
+  std::string noAt(1 << 20, ':');
+  EXPECT_EQ(platform::withURLCredentialsMasked(noAt), noAt);
+}
+
+}  // namespace
