@@ -32,6 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         // After the first "@" stands no host and port, so the password goes on.
         MaskingCase{"PasswordHoldingAnAtAColonASlashAHashAndAQuestionMark",
                     "'http://alice:p@ss:w/rd#1?x@127.0.0.1:18765/v1'", "'http://***@127.0.0.1:18765/v1'"},
+        MaskingCase{"PasswordHoldingAnAtASlashAndALineBreak", "'http:/alice:p@ss:w/rd\nX@127.0.0.1:18765/v1'",
+                    "'http:/***@127.0.0.1:18765/v1'"},
+        MaskingCase{"PasswordHoldingASlashAndABlank", "'http://alice:pa/ss word@host/v1'", "'http://***@host/v1'"},
         MaskingCase{"PortThatIsNoNumber", "http://user:pw@host:80x/v1", "http://***@host:80x/v1"},
         MaskingCase{"PasswordHoldingABlank", "URL: 'http://user:sec ret@127.0.0.1:1/v1'", "URL: 'http://***@127.0.0.1:1/v1'"},
         MaskingCase{"PasswordHoldingALineBreak", "'http://alice:PASS\nWORD@host/v1'", "'http://***@host/v1'"},
