@@ -35,6 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         MaskingCase{"PasswordHoldingAnAtASlashAndALineBreak", "'http:/alice:p@ss:w/rd\nX@127.0.0.1:18765/v1'",
                     "'http:/***@127.0.0.1:18765/v1'"},
         MaskingCase{"PasswordHoldingASlashAndABlank", "'http://alice:pa/ss word@host/v1'", "'http://***@host/v1'"},
+        MaskingCase{"BracketsHoldingNoIPv6Address", "http://[http:u:p]/x@z", "http://***@z"},
         MaskingCase{"PortThatIsNoNumber", "http://user:pw@host:80x/v1", "http://***@host:80x/v1"},
         MaskingCase{"PasswordHoldingABlank", "URL: 'http://user:sec ret@127.0.0.1:1/v1'", "URL: 'http://***@127.0.0.1:1/v1'"},
         MaskingCase{"PasswordHoldingALineBreak", "'http://alice:PASS\nWORD@host/v1'", "'http://***@host/v1'"},
