@@ -561,11 +561,23 @@ INSTANTIATE_TEST_SUITE_P(
         RawHeaderCase{"UTF8WhateverThePartSays", "koi8-r", "Grüße", "Jörg", "Re: Grüße", "\n\nJörg <f@example.org> wrote:\n"},
         RawHeaderCase{"NoTextCharsetReadsWindows1252", "", "Caf\xe9", "Ren\xe9" "e", "Re: Café",
                       "\n\nRenée <f@example.org> wrote:\n"},
+        // Header text is ASCII: never read with a label under which ASCII is not.
+        RawHeaderCase{"EBCDICTextCharsetReadsWindows1252", "cp037", "Caf\xe9", "Ren\xe9" "e", "Re: Café",
+                      "\n\nRenée <f@example.org> wrote:\n"},
         RawHeaderCase{"KOI8RInTheMetaOfAnUnlabelledHTMLPart", "", "\xf0\xd2\xc9\xd7\xc5\xd4",
                       "\xef\xcc\xd8\xc7\xc1", "Re: Привет", "\n\nОльга <f@example.org> wrote:\n", "koi8-r"},
         RawHeaderCase{"ShiftJISInTheMetaOfAWronglyLabelledHTMLPart", "iso-2022-jp", "\x89\xef\x8b\x63\x82\xcc\x8c\x8f",
                       "\x8e\x52\x93\x63", "Re: 会議の件", "\n\n山田 <f@example.org> wrote:\n", "shift_jis"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A forwarded message whose text part's label reads ASCII as other
+// characters: its raw 8-bit fields are read as windows-1252, its ASCII text
+// as itself.
+TEST(MessageFile, ForwardedMessageUnderAnEBCDICLabelIsReadAsWritten) {
+  EXPECT_EQ(quote(embedded("", "From: J\xf6rg M\xfcller <joerg@example.de>\nSubject: Gr\xfc\xdf" "e\n"
+                               "Content-Type: text/plain; charset=cp037\n\nHello there.")),
+            "Look at this.\n\nFrom: Jörg Müller <joerg@example.de>\nSubject: Grüße\n\nHello there.");
+}
 
 // An HTML part whose label does not read it, but whose own <meta> names the
 // charset it is written in.
