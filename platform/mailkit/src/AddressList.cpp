@@ -125,6 +125,13 @@ std::string phrase(std::string_view name) {
   return quoted + '"';
 }
 
+// Whether a colon of the text stands where it begins a group: outside
+// quoted strings, comments, angle brackets and domain literals.
+bool beginsAGroup(std::string_view text) {
+  auto colons = [](std::string_view in) { return std::ranges::count(in, ':'); };
+  return colons(replaced(withGroupsOpenedUp(text), kColonStandIn, ":")) != colons(text);
+}
+
 struct Mailbox {
   std::string name;  // decoded; empty when there is none
   std::string address;
@@ -141,7 +148,8 @@ std::vector<Mailbox> mailboxes(std::string_view field, std::string_view eightBit
     InternetAddress* address = internet_address_list_get_address(list.get(), i);
     if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
     std::string mailbox = withColons(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address)));
-    if (mailbox.empty()) continue;
+    // Written out, an address with such a colon would read as a group.
+    if (mailbox.empty() || beginsAGroup(mailbox)) continue;
     // GMime decodes only encoded words that stand apart; one glued to other
     // letters is decoded here.
     read.push_back({decodedHeaderText(withColons(internet_address_get_name(address))), std::move(mailbox)});
@@ -149,19 +157,12 @@ std::vector<Mailbox> mailboxes(std::string_view field, std::string_view eightBit
   return read;
 }
 
-// The mailbox as an entry of an address field that reads back as itself.
-std::string entry(const Mailbox& mailbox) {
-  if (!mailbox.name.empty()) return phrase(mailbox.name) + " <" + mailbox.address + ">";
-  // Bare, an address holding a colon would begin a group.
-  if (mailbox.address.find(':') != std::string::npos) return "<" + mailbox.address + ">";
-  return mailbox.address;
-}
-
 }  // namespace
 
 std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string_view eightBitCharset) {
   std::vector<MEEmailAddress> addresses;
-  for (const Mailbox& mailbox : mailboxes(field, eightBitCharset)) addresses.push_back({entry(mailbox)});
+  for (const Mailbox& mailbox : mailboxes(field, eightBitCharset))
+    addresses.push_back({mailbox.name.empty() ? mailbox.address : phrase(mailbox.name) + " <" + mailbox.address + ">"});
   return addresses;
 }
 

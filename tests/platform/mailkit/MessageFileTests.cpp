@@ -674,8 +674,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"GroupsInALiteral", "[x, " + nestedGroups() + "] d@x.org", {}},
                       AddressCase{"GroupsInAQuotedNameAfterABrokenAddress",
                                   "a <b \"x, " + nestedGroups() + "\" <d@x.org>", {"\"" + nestedGroups() + "\" <d@x.org>"}},
-                      // Bare, an address with a colon would begin a group.
-                      AddressCase{"ColonInAnAddress", "<a:b@x.org>", {"<a:b@x.org>"}}),
+                      // Written out, an address with a colon would begin a group.
+                      AddressCase{"ColonInAnAddress", "<a:b@x.org>, c@x.org", {"c@x.org"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each
