@@ -7,6 +7,8 @@
 # The seed corpus tests/fuzz/corpus/TARGET/ is read, new inputs are kept in
 # build-fuzz/corpus/TARGET/, and a crashing input is written to
 # build-fuzz/crashes/: add it to the seed corpus once the fault is mended.
+# The script exits 0 when nothing was found; a crash, a leak or a time-out
+# ends it with the fuzzer's non-zero status.
 # QUORBEL_JOBS limits the parallel compile jobs (default: one per core).
 set -euo pipefail
 cd "$(dirname "$0")/.."

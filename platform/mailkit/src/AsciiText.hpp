@@ -1,13 +1,17 @@
 #pragma once
 
-// Comparisons of the ASCII names mail is made of (header fields, charsets,
-// tags), in any letter case.
+// Whether text is ASCII, and comparisons of the ASCII names mail is made of
+// (header fields, charsets, tags), in any letter case.
 
 #include <algorithm>
 #include <cctype>
 #include <string_view>
 
 namespace mailkit::ascii {
+
+inline bool isASCII(std::string_view text) {
+  return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) {

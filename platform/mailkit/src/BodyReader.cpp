@@ -171,13 +171,8 @@ std::string headerBlock(const std::vector<std::pair<std::string, std::string>>& 
   for (std::string_view name : {"From", "Date", "Subject", "To"}) {
     auto field = std::ranges::find_if(fields, [&](const auto& f) { return ascii::equalsIgnoringCase(f.first, name); });
     if (field == fields.end()) continue;
-    std::string value;
-    if (name == "From" || name == "To") {
-      for (const auto& address : parseAddressList(field->second, charset))
-        value += (value.empty() ? "" : ", ") + address.rawString;
-    } else {
-      value = decodedHeaderText(field->second, charset);
-    }
+    const std::string value = name == "From" || name == "To" ? shownAddressList(field->second, charset)
+                                                              : decodedHeaderText(field->second, charset);
     if (value.empty()) continue;
     if (!block.empty()) block += '\n';
     block += std::string(name) + ": " + value;

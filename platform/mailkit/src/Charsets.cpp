@@ -83,10 +83,6 @@ bool isPoor(const Reading& reading) {
   return (reading.replaced - reading.cut) * 100 > outsideASCII * kPoorReadingReplacedPerHundred;
 }
 
-bool hasCharacterOutsideASCII(std::string_view bytes) {
-  return std::ranges::any_of(bytes, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 // Counts each sequence the charset does not take and reads it as U+FFFD,
 // whatever substitute the charset itself would give. ICU hands a bad UTF-8
 // sequence over as its longest part that could begin a character, so one
@@ -137,6 +133,41 @@ std::optional<Reading> readWith(std::string_view bytes, std::string_view charset
   return std::nullopt;
 }
 
+// Whether each printable ASCII byte (tab, CR and LF too) that begins a
+// character under the charset reads as itself. Under EBCDIC, and UTF-16 or
+// UTF-32 without a byte order mark, text written in ASCII reads as other
+// characters, nearly every byte valid.
+bool readsASCIIBytesAsThemselves(std::string_view bytes, std::string_view charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
+  if (U_FAILURE(status)) return false;
+  auto isASCIIText = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; };
+  std::array<UChar, 1024> units;
+  std::array<int32_t, units.size()> offsets;  // of the bytes each unit comes from, in this round
+  const char* source = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  const char* previous = nullptr;  // the bytes the last unit came from
+  do {
+    const char* const roundStart = source;
+    UChar* target = units.data();
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, end, offsets.data(), true, &status);
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return false;
+    for (std::size_t i = 0; units.data() + i < target; ++i) {
+      if (offsets[i] < 0) continue;  // from the converter's state, not from a byte
+      const char* from = roundStart + offsets[i];
+      if (from != previous && isASCIIText(*from) && units[i] != static_cast<UChar>(*from)) return false;
+      previous = from;
+    }
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  return true;
+}
+
+// Letters, digits, white space and the marks of sentences, which every
+// charset that keeps ASCII reads as themselves; not "+" or "~", which begin
+// the shifted stretches of UTF-7 and HZ.
+constexpr std::string_view kASCIIText = "The quick brown fox jumps over the lazy dog. THE LAZY DOG, 0123456789!\r\n\t";
+
 // A reading that is not poor; but bytes that are valid UTF-8, characters
 // outside ASCII included, are UTF-8 whenever a label reads any of them as
 // replacements: the decoders of multibyte charsets (Shift_JIS, EUC, GBK)
@@ -145,12 +176,19 @@ std::optional<Reading> readWith(std::string_view bytes, std::string_view charset
 std::optional<std::string> goodReading(std::string_view bytes, std::string_view charset) {
   std::optional<Reading> reading = readWith(bytes, charset);
   if (!reading || isPoor(*reading)) return std::nullopt;
-  if (reading->replaced > 0 && hasCharacterOutsideASCII(bytes) && platform::text::isValidUTF8(bytes))
+  // Under a label that does not keep ASCII, the part's ASCII must read as
+  // itself: text with a byte order mark does, text in ASCII does not.
+  if (!readsASCIIAsASCII(charset) && !readsASCIIBytesAsThemselves(bytes, charset)) return std::nullopt;
+  if (reading->replaced > 0 && !ascii::isASCII(bytes) && platform::text::isValidUTF8(bytes))
     return std::nullopt;
   return std::move(reading->text);
 }
 
 }  // namespace
+
+bool readsASCIIAsASCII(std::string_view charset) {
+  return !charset.empty() && readsASCIIBytesAsThemselves(kASCIIText, charset);
+}
 
 bool readsWell(std::string_view bytes, std::string_view charset) { return goodReading(bytes, charset).has_value(); }
 

@@ -101,9 +101,12 @@ std::vector<Piece> pieces(std::string_view raw, std::string_view eightBitCharset
     pieces.push_back({std::move(run), true});
     run.clear();
   };
+  // Header text is ASCII by definition: a label under which ASCII is not
+  // ASCII is never the one raw text outside it was written in.
+  const std::string_view rawCharset = readsASCIIAsASCII(eightBitCharset) ? eightBitCharset : "";
   auto endPlain = [&] {
     if (!plain.empty())
-      pieces.push_back({textInUTF8(plain, platform::text::isValidUTF8(plain) ? "" : eightBitCharset), false});
+      pieces.push_back({textInUTF8(plain, platform::text::isValidUTF8(plain) ? "" : rawCharset), false});
     plain.clear();
   };
   bool inRun = false;

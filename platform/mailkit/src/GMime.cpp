@@ -3,7 +3,17 @@
 #include <array>
 #include <mutex>
 
+// gcc says that AddressSanitizer is on with __SANITIZE_ADDRESS__, clang
+// only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QUORBEL_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORBEL_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(QUORBEL_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -18,7 +28,7 @@ constexpr std::array<const char*, 3> kMessageSubtypes{"rfc822", "global", "news"
 void initialise() {
   static std::once_flag started;
   std::call_once(started, [] {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUORBEL_ADDRESS_SANITIZER)
     // GMime drops the registration of its own that each of ours replaces
     // without freeing it: a few bytes, once, not a leak to report.
     __lsan::ScopedDisabler replacedRegistrations;

@@ -77,6 +77,13 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"UndeclaredISO2022JP", "\x1b$B$3$s\x1b(B", "", "こん"},
         CharsetCase{"ISO2022JPLabelledASCII", "\x1b$B$3$s\x1b(B", "us-ascii", "こん"},
         CharsetCase{"OtherEscapesKept", "\x1b[1mbold\x1b[0m", "", "\x1b[1mbold\x1b[0m"},
+        // Under a label that does not keep ASCII (EBCDIC, UTF-16 without a
+        // byte order mark) text in ASCII reads as other characters, every
+        // byte valid: it reads poorly unless its ASCII reads as itself.
+        CharsetCase{"ASCIIUnderCP037", "Hello there.", "cp037", "Hello there."},
+        CharsetCase{"ASCIIUnderIBM500", "Hello there.", "ibm500", "Hello there."},
+        CharsetCase{"Latin1UnderCP1026", "Gr\xfc\xdf" "e", "cp1026", "Grüße"},
+        CharsetCase{"ASCIIUnderUTF16WithoutByteOrderMark", "Hello there.", "utf-16", "Hello there."},
         CharsetCase{"NULsDropped", std::string("a\0b\0", 4), "utf-8", "ab"},
         CharsetCase{"UTF16NULsDropped", std::string("\0a\0\0", 4), "utf-16be", "a"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -10,12 +10,15 @@ struct WordsCase {
   const char* name;
   std::string raw;
   std::string decoded;
+  std::string eightBitCharset = "";  // of the message's text part
 };
 void PrintTo(const WordsCase& c, std::ostream* os) { *os << c.name; }
 
 class HeaderTextTest : public ::testing::TestWithParam<WordsCase> {};
 
-TEST_P(HeaderTextTest, Decodes) { EXPECT_EQ(mailkit::decodedHeaderText(GetParam().raw), GetParam().decoded); }
+TEST_P(HeaderTextTest, Decodes) {
+  EXPECT_EQ(mailkit::decodedHeaderText(GetParam().raw, GetParam().eightBitCharset), GetParam().decoded);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, HeaderTextTest,
@@ -42,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(
         WordsCase{"UnknownCharsetOtherBytes", "=?x-made-up?Q?Gr=FC=DFe?=", "Grüße"},
         WordsCase{"RawLatin1Byte", "Caf\xE9 Ops", "Café Ops"},
         WordsCase{"RawUTF8", "Café Ops", "Café Ops"},
+        // Header text is ASCII: a label under which ASCII is not is never
+        // the one its raw bytes were written in.
+        WordsCase{"RawLatin1UnderAnEBCDICLabel", "J\xf6rg M\xfcller", "Jörg Müller", "cp037"},
+        WordsCase{"RawLatin1WithoutASCIIUnderAUTF16Label", "\xd6\xc4", "ÖÄ", "utf-16"},
         WordsCase{"ISO2022JPWords", "=?ISO-2022-JP?B?GyRCO3FOQRsoQg==?=\n =?ISO-2022-JP?B?GyRCQXdJVRsoQg==?=",
                   "資料送付"},
         WordsCase{"NULDropped", "=?UTF-8?Q?a=00b?=", "ab"},

@@ -21,6 +21,14 @@ std::vector<std::string> raw(const std::vector<MEEmailAddress>& addresses) {
   return out;
 }
 
+// Groups inside groups, far deeper than a stack takes when each is followed
+// by recursion (100 KB of them).
+std::string nestedGroups() {
+  std::string colons;
+  for (int i = 0; i < 50000; ++i) colons += "g:";
+  return colons;
+}
+
 TEST(MessageFile, ReadsFoldedHeadersAndKeepsTheRawBytes) {
   std::string bytes =
       "From: Dana <dana@example.org>\r\nSubject: Team\r\n offsite\r\nTO: a@x.org,\r\n\t\"Doe, Jo\" <jo@x.org>\r\n"
@@ -58,15 +66,25 @@ TEST(MessageFile, GroupsOpenUpAndDecodedNamesKeepTheirCommas) {
 // Groups do not nest, but each colon of a hostile field opens one inside the
 // last: followed by recursion, 100 KB of them overflow the stack.
 TEST(MessageFile, GroupsInsideGroupsAreReadAsOne) {
-  std::string colons;
-  for (int i = 0; i < 50000; ++i) colons += "g:";
-  const std::string field = colons + " Dana <d@x.org>";
+  const std::string field = nestedGroups() + " Dana <d@x.org>";
   auto file = MessageFile::parse("From: " + field + ";\r\nTo: " + field + "\r\nCc: " + field + "\r\n\r\nHi");
   const std::vector<std::string> mailbox{"Dana <d@x.org>"};
   EXPECT_EQ(raw(file.replyDraft().toAddresses), mailbox);
   EXPECT_EQ(raw(file.message().toAddresses), mailbox);
   EXPECT_EQ(raw(file.message().ccAddresses), mailbox);
   EXPECT_EQ(file.bodyText(), "Hi");
+}
+
+// A mailbox never closed, then groups inside groups: every reply to such a
+// mail is drafted, to the mailboxes that can be read, the message quoted.
+TEST(MessageFile, MailboxNeverClosedBeforeGroupsIsRepliedTo) {
+  const std::string field = "Dana <d@x.org, " + nestedGroups() + "e@x.org";
+  auto file = MessageFile::parse("From: " + field + "\r\nTo: " + field + "\r\nCc: " + field + "\r\n\r\nHello");
+  const std::vector<std::string> mailboxes{"Dana <d@x.org>", "e@x.org"};
+  EXPECT_EQ(raw(file.replyDraft().toAddresses), mailboxes);
+  EXPECT_EQ(raw(file.message().toAddresses), mailboxes);
+  EXPECT_EQ(raw(file.message().ccAddresses), mailboxes);
+  EXPECT_TRUE(mailkit::quotedOriginal(file).ends_with(" wrote:\n> Hello"));
 }
 
 TEST(MessageFile, ReplyGoesToReplyToOrFromWithReSubject) {
@@ -402,10 +420,19 @@ TEST(MessageFile, ForwardedMessagesNestShallowAndAreReadSafely) {
   EXPECT_TRUE(file.bodyText().ends_with("From: bottom@x.org\n\nDeep text")) << file.bodyText();
   EXPECT_LE(nesting(file.body()), 34);
 
-  std::string colons;
-  for (int i = 0; i < 50000; ++i) colons += "g:";
+  const std::string colons = nestedGroups();
   EXPECT_EQ(quote(embedded("", "From: " + colons + " Dana <d@x.org>;\nTo: " + colons + "\nSubject: Inner\n\nInner text")),
             "Look at this.\n\nFrom: Dana <d@x.org>\nSubject: Inner\n\nInner text");
+}
+
+// A forwarded message's address fields show their mailboxes, a mailbox never
+// closed before groups included; a field without a mailbox shows its text,
+// unless it holds nothing but a group's name.
+TEST(MessageFile, ForwardedAddressFieldsShowWhatTheyHold) {
+  EXPECT_EQ(quote(embedded("", "From: Dana <d@x.org, " + nestedGroups() + "e@x.org\nSubject: Inner\n\nInner text")),
+            "Look at this.\n\nFrom: Dana <d@x.org>, e@x.org\nSubject: Inner\n\nInner text");
+  EXPECT_EQ(quote(embedded("", "From: J\xc3\xb6rg M\xc3\xbcller\nTo: undisclosed-recipients:;\nSubject: Inner\n\nInner text")),
+            "Look at this.\n\nFrom: Jörg Müller\nSubject: Inner\n\nInner text");
 }
 
 // Multiparts nested in one another, each naming two Content-Types above a
@@ -534,11 +561,23 @@ INSTANTIATE_TEST_SUITE_P(
         RawHeaderCase{"UTF8WhateverThePartSays", "koi8-r", "Grüße", "Jörg", "Re: Grüße", "\n\nJörg <f@example.org> wrote:\n"},
         RawHeaderCase{"NoTextCharsetReadsWindows1252", "", "Caf\xe9", "Ren\xe9" "e", "Re: Café",
                       "\n\nRenée <f@example.org> wrote:\n"},
+        // Header text is ASCII: never read with a label under which ASCII is not.
+        RawHeaderCase{"EBCDICTextCharsetReadsWindows1252", "cp037", "Caf\xe9", "Ren\xe9" "e", "Re: Café",
+                      "\n\nRenée <f@example.org> wrote:\n"},
         RawHeaderCase{"KOI8RInTheMetaOfAnUnlabelledHTMLPart", "", "\xf0\xd2\xc9\xd7\xc5\xd4",
                       "\xef\xcc\xd8\xc7\xc1", "Re: Привет", "\n\nОльга <f@example.org> wrote:\n", "koi8-r"},
         RawHeaderCase{"ShiftJISInTheMetaOfAWronglyLabelledHTMLPart", "iso-2022-jp", "\x89\xef\x8b\x63\x82\xcc\x8c\x8f",
                       "\x8e\x52\x93\x63", "Re: 会議の件", "\n\n山田 <f@example.org> wrote:\n", "shift_jis"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A forwarded message whose text part's label reads ASCII as other
+// characters: its raw 8-bit fields are read as windows-1252, its ASCII text
+// as itself.
+TEST(MessageFile, ForwardedMessageUnderAnEBCDICLabelIsReadAsWritten) {
+  EXPECT_EQ(quote(embedded("", "From: J\xf6rg M\xfcller <joerg@example.de>\nSubject: Gr\xfc\xdf" "e\n"
+                               "Content-Type: text/plain; charset=cp037\n\nHello there.")),
+            "Look at this.\n\nFrom: Jörg Müller <joerg@example.de>\nSubject: Grüße\n\nHello there.");
+}
 
 // An HTML part whose label does not read it, but whose own <meta> names the
 // charset it is written in.
@@ -623,7 +662,20 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"EncodedWordGluedToTheName", "Ren=?UTF-8?Q?=C3=A9e?= <r@x.org>",
                                   {"Renée <r@x.org>"}},
                       AddressCase{"UnclosedWordsKeptAsTheyStand", "=?a?q?a=?a?q?a =?a?q?a <a@x.org>",
-                                  {"=?a?q?a=?a?q?a =?a?q?a <a@x.org>"}}),
+                                  {"=?a?q?a=?a?q?a =?a?q?a <a@x.org>"}},
+                      // Groups inside groups are opened up whatever seems to hide
+                      // their colons: a "<" or "[" never closed, an angle bracket
+                      // that a comma ends, a quoted string or domain literal that
+                      // GMime reads into after a broken entry.
+                      AddressCase{"UnclosedAngleBeforeGroups", "a<b, " + nestedGroups() + "c@x.org", {"a <b>", "c@x.org"}},
+                      AddressCase{"UnclosedLiteralBeforeGroups", "a[b, " + nestedGroups() + "c@x.org", {"c@x.org"}},
+                      AddressCase{"AngleEndedByACommaBeforeGroups", "a<b, " + nestedGroups() + "c@x.org>",
+                                  {"a <b>", "c@x.org"}},
+                      AddressCase{"GroupsInALiteral", "[x, " + nestedGroups() + "] d@x.org", {}},
+                      AddressCase{"GroupsInAQuotedNameAfterABrokenAddress",
+                                  "a <b \"x, " + nestedGroups() + "\" <d@x.org>", {"\"" + nestedGroups() + "\" <d@x.org>"}},
+                      // Written out, an address with a colon would begin a group.
+                      AddressCase{"ColonInAnAddress", "<a:b@x.org>, c@x.org", {"c@x.org"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each

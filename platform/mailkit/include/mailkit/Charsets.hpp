@@ -9,7 +9,8 @@ namespace mailkit {
 // reader reads it: with the declared charset when that reads the bytes well,
 // a sequence it does not take read as U+FFFD; when it reads them poorly
 // (most of the characters outside ASCII stray bytes not valid in it; a cut
-// UTF-8 character does not count), is unknown or not given, with
+// UTF-8 character does not count; its ASCII read as other characters), is
+// unknown or not given, with
 // `nextCharset` (a part's own idea of its charset, such as an HTML part's
 // <meta>), then as UTF-8 when the bytes are valid UTF-8, else as
 // windows-1252, which takes nearly every byte. Bytes that are valid UTF-8
@@ -22,5 +23,12 @@ std::string textInUTF8(std::string_view bytes, std::string_view charset, std::st
 
 // Whether `textInUTF8` keeps the charset for the bytes: it reads them well.
 bool readsWell(std::string_view bytes, std::string_view charset);
+
+// Whether the charset reads text written in ASCII as itself. Not so for
+// EBCDIC, or UTF-16 and UTF-32 without a byte order mark: under such a label
+// a part reads well only if its own ASCII bytes read as themselves, and raw
+// header text, ASCII by definition, is never read in it. False for a charset
+// ICU does not know.
+bool readsASCIIAsASCII(std::string_view charset);
 
 }  // namespace mailkit

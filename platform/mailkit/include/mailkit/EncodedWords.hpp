@@ -14,7 +14,7 @@ namespace mailkit {
 // white space between two of them dropped, the rest read as UTF-8 when it is
 // valid UTF-8, else by `textInUTF8` in `eightBitCharset` (the charset of the
 // message's text part: older mail programs write raw header text in it), if
-// given. Encoded words that stand side by
+// given and it reads ASCII as ASCII. Encoded words that stand side by
 // side in one charset are joined as bytes before they are converted, since a
 // character may be split across two of them, and each Base64 word is read on
 // its own, padded or not.
