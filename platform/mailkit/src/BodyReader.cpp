@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AsciiText.hpp"
+#include "EnrichedText.hpp"
 #include "MessageRepairs.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
@@ -46,18 +47,13 @@ bool isAttachment(GMimeObject* object) {
   return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object));
 }
 
-std::string bytesOf(GMimeStream* memoryStream) {
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memoryStream));
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
-}
-
 // The content of a leaf part, decoded from its transfer encoding.
 std::string decodedContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (!content) return "";
   gmime::Object<GMimeStream> memory(g_mime_stream_mem_new());
   g_mime_data_wrapper_write_to_stream(content, memory.get());
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 // The content of a leaf part that needs no decoding, where it stands in the
@@ -97,7 +93,7 @@ std::string rawContent(GMimePart* part) {
   g_mime_stream_reset(raw);
   g_mime_stream_write_to_stream(raw, memory.get());
   g_mime_stream_reset(raw);
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 std::string declaredCharset(GMimeObject* object) {
@@ -105,11 +101,21 @@ std::string declaredCharset(GMimeObject* object) {
   return charset ? charset : "";
 }
 
-bool isTextPart(GMimeObject* object) {
+enum class TextForm { none, plain, html, enriched, richtext };
+
+// How a part is read as text, if it is: plain text, HTML, enriched text and
+// richtext each as such.
+TextForm textForm(GMimeObject* object) {
+  if (!GMIME_IS_TEXT_PART(object)) return TextForm::none;
   GMimeContentType* type = g_mime_object_get_content_type(object);
-  return GMIME_IS_TEXT_PART(object) &&
-         (g_mime_content_type_is_type(type, "text", "plain") || g_mime_content_type_is_type(type, "text", "html"));
+  if (g_mime_content_type_is_type(type, "text", "plain")) return TextForm::plain;
+  if (g_mime_content_type_is_type(type, "text", "html")) return TextForm::html;
+  if (g_mime_content_type_is_type(type, "text", "enriched")) return TextForm::enriched;
+  if (g_mime_content_type_is_type(type, "text", "richtext")) return TextForm::richtext;
+  return TextForm::none;
 }
+
+bool isTextPart(GMimeObject* object) { return textForm(object) != TextForm::none; }
 
 // The charset that a <meta> element of the HTML names, or "".
 std::string metaCharset(std::string_view html) {
@@ -149,7 +155,7 @@ std::string contentAsItStands(GMimeObject* object) {
   if (GMIME_IS_PART(object)) return rawContent(GMIME_PART(object));
   gmime::Object<GMimeStream> memory(g_mime_stream_mem_new());
   g_mime_object_write_content_to_stream(object, nullptr, memory.get());
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 // Whether GMime read the part with this Content-Type value.
@@ -192,6 +198,17 @@ PlainTextFormat plainTextFormat(GMimeObject* object) {
     return parameter && ascii::equalsIgnoringCase(parameter, value);
   };
   return {is("format", "flowed"), is("delsp", "yes")};
+}
+
+// A text part, its text in UTF-8, as the body part it is read as.
+BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
+  switch (form) {
+    case TextForm::html: return {BodyPart::Kind::htmlText, std::move(text), {}, {}};
+    case TextForm::enriched:
+    case TextForm::richtext:
+      return {BodyPart::Kind::enrichedText, enrichedTextAsHTML(text, form == TextForm::richtext), {}, {}};
+    default: return {BodyPart::Kind::plainText, std::move(text), {}, plainTextFormat(object)};
+  }
 }
 
 // Reads a GMime tree with a stack of its own: GMime builds trees as deep as
@@ -257,7 +274,8 @@ class BodyReader {
     if (!object) return;
     if (GMIME_IS_MULTIPART(object)) return openMultipart(object, holder);
     if (gmime::isMessage(object)) return readMessage(GMIME_PART(object), holder);
-    if (!isTextPart(object)) return;  // pictures, calendars, opaque S/MIME...
+    const TextForm form = textForm(object);
+    if (form == TextForm::none) return;  // pictures, calendars, opaque S/MIME...
     if (!g_mime_object_get_header(object, "Content-Type")) {
       // A multipart by its delimiter lines: whatever transfer encoding the
       // part names is not the one of the parts inside.
@@ -265,13 +283,11 @@ class BodyReader {
       if (repairs::impliedBoundary(raw)) return mend(raw, "mixed", holder);
     }
     std::string bytes = decodedContent(GMIME_PART(object));
-    bool isHTML = g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", "html");
-    std::string ownCharset = isHTML ? metaCharset(bytes) : "";
+    std::string ownCharset = form == TextForm::html ? metaCharset(bytes) : "";
     std::string charset = declaredCharset(object);
     if (charset.empty()) charset = ownCharset;
     if (charset.empty()) charset = siblingCharset;
-    holder.part->parts.push_back(BodyPart{isHTML ? BodyPart::Kind::htmlText : BodyPart::Kind::plainText,
-                                          textInUTF8(bytes, charset, ownCharset), {}, plainTextFormat(object)});
+    holder.part->parts.push_back(textBodyPart(object, form, textInUTF8(bytes, charset, ownCharset)));
   }
 
   // A part with several Content-Type fields as a reader reads it, with the
