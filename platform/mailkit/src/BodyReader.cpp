@@ -1,6 +1,7 @@
 #include "BodyReader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -35,13 +36,16 @@ constexpr std::size_t kLeastReadAgain = 1 << 20;
 constexpr std::size_t kMessagesReadPerBody = 8;
 constexpr std::string_view kMessageLeftOut = "[A forwarded message is left out here: the mail is too large to read all of it.]";
 
-bool isAttachment(GMimeObject* object) {
+bool isMarkedInline(GMimeObject* object) {
   GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
-  if (disposition) {
-    const char* shown = g_mime_content_disposition_get_disposition(disposition);
-    if (shown && ascii::equalsIgnoringCase(shown, "inline")) return false;
-    if (g_mime_content_disposition_is_attachment(disposition)) return true;
-  }
+  const char* shown = disposition ? g_mime_content_disposition_get_disposition(disposition) : nullptr;
+  return shown && ascii::equalsIgnoringCase(shown, "inline");
+}
+
+bool isAttachment(GMimeObject* object) {
+  if (isMarkedInline(object)) return false;
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  if (disposition && g_mime_content_disposition_is_attachment(disposition)) return true;
   // A named file without a disposition is a file, not the text of the
   // message.
   return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object));
@@ -101,21 +105,33 @@ std::string declaredCharset(GMimeObject* object) {
   return charset ? charset : "";
 }
 
+// The text types that readers show as cards, or not at all, however they
+// are marked.
+constexpr std::array<const char*, 5> kTextShownOtherwise{"calendar", "vcard", "x-vcard", "directory",
+                                                        "rfc822-headers"};
+
 enum class TextForm { none, plain, html, enriched, richtext };
 
 // How a part is read as text, if it is: plain text, HTML, enriched text and
-// richtext each as such.
-TextForm textForm(GMimeObject* object) {
+// richtext each as such; text of any other type as plain text where a
+// reader shows it in place (marked inline, or as a message's whole body),
+// but for the types shown otherwise.
+TextForm textForm(GMimeObject* object, bool isWholeBody) {
   if (!GMIME_IS_TEXT_PART(object)) return TextForm::none;
   GMimeContentType* type = g_mime_object_get_content_type(object);
   if (g_mime_content_type_is_type(type, "text", "plain")) return TextForm::plain;
   if (g_mime_content_type_is_type(type, "text", "html")) return TextForm::html;
   if (g_mime_content_type_is_type(type, "text", "enriched")) return TextForm::enriched;
   if (g_mime_content_type_is_type(type, "text", "richtext")) return TextForm::richtext;
-  return TextForm::none;
+  if (std::ranges::any_of(kTextShownOtherwise, [type](const char* shown) {
+        return g_mime_content_type_is_type(type, "text", shown);
+      }))
+    return TextForm::none;
+  return isWholeBody || isMarkedInline(object) ? TextForm::plain : TextForm::none;
 }
 
-bool isTextPart(GMimeObject* object) { return textForm(object) != TextForm::none; }
+// Whether a part inside a multipart is read as text.
+bool isTextPart(GMimeObject* object) { return textForm(object, false) != TextForm::none; }
 
 // The charset that a <meta> element of the HTML names, or "".
 std::string metaCharset(std::string_view html) {
@@ -230,13 +246,13 @@ class BodyReader {
 
   BodyPart read(GMimeObject* body) {
     BodyPart top;  // holds the body's part, if it has one to read
-    visit(body, {&top, 0, false}, "");
+    visit(body, {&top, 0, false}, "", true);
     while (!open_.empty()) {
       Pending& pending = open_.back();
       if (pending.next == kWhole) {
         const Pending whole = std::move(pending);
         open_.pop_back();
-        visit(whole.object, whole.holder, whole.siblingCharset);
+        visit(whole.object, whole.holder, whole.siblingCharset, true);
         continue;
       }
       if (pending.next == g_mime_multipart_get_count(GMIME_MULTIPART(pending.object))) {
@@ -246,7 +262,7 @@ class BodyReader {
       GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(pending.object), pending.next++);
       const Holder holder = pending.holder;
       const std::string siblingCharset = pending.siblingCharset;  // visit() may open another multipart
-      visit(part, holder, siblingCharset);
+      visit(part, holder, siblingCharset, false);
     }
     return top.parts.empty() ? BodyPart{} : std::move(top.parts.front());
   }
@@ -268,13 +284,14 @@ class BodyReader {
     std::string siblingCharset;
   };
 
-  void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset) {
+  // `isWholeBody`: the object is the body of the message or of one inside it.
+  void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset, bool isWholeBody) {
     if (isAttachment(object)) return;
     object = asAReaderReadsIt(object, holder);
     if (!object) return;
     if (GMIME_IS_MULTIPART(object)) return openMultipart(object, holder);
     if (gmime::isMessage(object)) return readMessage(GMIME_PART(object), holder);
-    const TextForm form = textForm(object);
+    const TextForm form = textForm(object, isWholeBody);
     if (form == TextForm::none) return;  // pictures, calendars, opaque S/MIME...
     if (!g_mime_object_get_header(object, "Content-Type")) {
       // A multipart by its delimiter lines: whatever transfer encoding the
@@ -468,7 +485,7 @@ std::string charsetReadIn(GMimeObject* textPart) {
 
 std::string textPartCharset(GMimeObject* body) {
   if (!body) return "";
-  if (isTextPart(body)) return charsetReadIn(body);
+  if (textForm(body, true) != TextForm::none) return charsetReadIn(body);
   std::string charset;
   GMimePartIter* parts = g_mime_part_iter_new(body);
   for (bool more = g_mime_part_iter_is_valid(parts); more && charset.empty(); more = g_mime_part_iter_next(parts)) {

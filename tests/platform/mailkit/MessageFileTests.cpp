@@ -376,6 +376,25 @@ INSTANTIATE_TEST_SUITE_P(
                   "See below.\n\nStyled text, room <3>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text of other types is quoted as plain text where a reader shows it in
+// place: marked inline, or as a message's whole body; cards are not text.
+INSTANTIATE_TEST_SUITE_P(
+    OtherTextTypes, QuoteTest,
+    ::testing::Values(
+        QuoteCase{"PatchBody", crlf("Content-Type: text/x-patch; charset=koi8-r\n\n-old\n+\xf0\xd2\xc9\xd7\xc5\xd4\n"),
+                  "-old\n+Привет\n"},
+        QuoteCase{"ForwardedPatchBody", embedded("", "From: a@x.org\nContent-Type: text/x-patch\n\n-old\n+new"),
+                  "Look at this.\n\nFrom: a@x.org\n\n-old\n+new"},
+        QuoteCase{"InlineDiffReadInItsSiblingsCharset",
+                  crlf("Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; charset=koi8-r\n\n"
+                       "\xf0\xd2\xc9\xd7\xc5\xd4\n--b\nContent-Type: text/x-diff\nContent-Disposition: inline\n\n"
+                       "+\xcd\xc9\xd2\n--b--\n"),
+                  "Привет\n\n+мир"},
+        QuoteCase{"CalendarBodyLeftOut", crlf("Content-Type: text/calendar\n\nBEGIN:VCALENDAR\nEND:VCALENDAR\n"), ""},
+        QuoteCase{"PatchBodyAttachedLeftOut",
+                  crlf("Content-Type: text/x-patch\nContent-Disposition: attachment\n\n-old\n+new\n"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Of alternatives the quote takes HTML, then enriched text, then plain; the
 // compose window plain, then enriched text, then HTML; whatever their order.
 struct AlternativesCase {
