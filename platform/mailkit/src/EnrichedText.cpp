@@ -1,11 +1,14 @@
 // GMime 3.2's enriched filter, as Debian 12 ships it, counts only LF as a
-// line break, drops a "&" or ">" that ends the text, and in richtext never
-// returns when a "<" stands among the last three characters. Its dos2unix
-// filter mends the first two (CR LF made LF, a final line break ensured);
-// for the third, richtext gets three line breaks more, white space to it.
+// line break, drops a "&" or ">" that ends the text, in richtext never
+// returns when a "<" stands among the last three characters, and where a
+// parameter holds a "<" it may cut a character in two. Its dos2unix filter
+// mends the first two (CR LF made LF, a final line break ensured); for the
+// third, richtext gets three line breaks more, white space to it; a cut
+// character becomes U+FFFD.
 #include "EnrichedText.hpp"
 
 #include "GMime.hpp"
+#include "foundation/Text.hpp"
 
 namespace mailkit {
 
@@ -21,7 +24,7 @@ std::string enrichedTextAsHTML(std::string_view text, bool isRichtext) {
   g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), enriched.get());
   g_mime_stream_write(filtered.get(), input.data(), input.size());
   g_mime_stream_flush(filtered.get());
-  return gmime::bytesOf(html.get());
+  return platform::text::repairUTF8(gmime::bytesOf(html.get()));
 }
 
 }  // namespace mailkit
