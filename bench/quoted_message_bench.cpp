@@ -1,7 +1,8 @@
 // What the quoted-message rule costs on the mail people answer: a 200 KB
 // message that is not MIME-encoded and a 200 KB multipart one; 1 MB plain
-// text messages, fixed and flowed, and a 1 MB HTML message as Outlook
-// writes one (paragraphs, tables, a quoted reply); and 1 MB multipart
+// text messages, fixed and flowed, a 1 MB HTML message as Outlook writes
+// one (paragraphs, tables, a quoted reply) and a 1 MB message of enriched
+// text as older mail programs styled it; and 1 MB multipart
 // messages as mail programs send them: text and HTML alternatives
 // beside a picture; the same in Shift_JIS; and one whose structure must be
 // mended first (a blank first line, delimiters that do not match the
@@ -98,6 +99,15 @@ void BM_QuotedHTMLMessage1MB(benchmark::State& state) {
                    repeated(paragraph, kKilobyte * kKilobyte) + "</div></body></html>\r\n");
 }
 BENCHMARK(BM_QuotedHTMLMessage1MB)->Unit(benchmark::kMillisecond);
+
+void BM_QuotedEnrichedMessage1MB(benchmark::State& state) {
+  quote(state, kHeader + "Content-Type: text/enriched; charset=utf-8\r\n\r\n" +
+                   repeated("<bold>Gr\xC3\xBC\xC3\x9F" "e</bold> aus <italic>K\xC3\xB6ln</italic>, we are planning\r\n"
+                            "the <color><param>red</param>offsite</color> <<1>.\r\n\r\n"
+                            "<excerpt>Can you bring the projector?</excerpt>\r\n",
+                            kKilobyte * kKilobyte));
+}
+BENCHMARK(BM_QuotedEnrichedMessage1MB)->Unit(benchmark::kMillisecond);
 
 // Text and HTML alternatives of 256 KB each in windows-1252 beside a 512 KB
 // picture: about 1 MB on the wire.

@@ -1,10 +1,12 @@
 #include "BodyReader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 #include <vector>
 
 #include "AsciiText.hpp"
+#include "EnrichedText.hpp"
 #include "MessageRepairs.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
@@ -34,21 +36,19 @@ constexpr std::size_t kLeastReadAgain = 1 << 20;
 constexpr std::size_t kMessagesReadPerBody = 8;
 constexpr std::string_view kMessageLeftOut = "[A forwarded message is left out here: the mail is too large to read all of it.]";
 
-bool isAttachment(GMimeObject* object) {
+bool isMarkedInline(GMimeObject* object) {
   GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
-  if (disposition) {
-    const char* shown = g_mime_content_disposition_get_disposition(disposition);
-    if (shown && ascii::equalsIgnoringCase(shown, "inline")) return false;
-    if (g_mime_content_disposition_is_attachment(disposition)) return true;
-  }
+  const char* shown = disposition ? g_mime_content_disposition_get_disposition(disposition) : nullptr;
+  return shown && ascii::equalsIgnoringCase(shown, "inline");
+}
+
+bool isAttachment(GMimeObject* object) {
+  if (isMarkedInline(object)) return false;
+  GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
+  if (disposition && g_mime_content_disposition_is_attachment(disposition)) return true;
   // A named file without a disposition is a file, not the text of the
   // message.
   return GMIME_IS_PART(object) && g_mime_part_get_filename(GMIME_PART(object));
-}
-
-std::string bytesOf(GMimeStream* memoryStream) {
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memoryStream));
-  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
 }
 
 // The content of a leaf part, decoded from its transfer encoding.
@@ -57,7 +57,7 @@ std::string decodedContent(GMimePart* part) {
   if (!content) return "";
   gmime::Object<GMimeStream> memory(g_mime_stream_mem_new());
   g_mime_data_wrapper_write_to_stream(content, memory.get());
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 // The content of a leaf part that needs no decoding, where it stands in the
@@ -97,7 +97,7 @@ std::string rawContent(GMimePart* part) {
   g_mime_stream_reset(raw);
   g_mime_stream_write_to_stream(raw, memory.get());
   g_mime_stream_reset(raw);
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 std::string declaredCharset(GMimeObject* object) {
@@ -105,11 +105,33 @@ std::string declaredCharset(GMimeObject* object) {
   return charset ? charset : "";
 }
 
-bool isTextPart(GMimeObject* object) {
+// The text types that readers show as cards, or not at all, however they
+// are marked.
+constexpr std::array<const char*, 5> kTextShownOtherwise{"calendar", "vcard", "x-vcard", "directory",
+                                                        "rfc822-headers"};
+
+enum class TextForm { none, plain, html, enriched, richtext };
+
+// How a part is read as text, if it is: plain text, HTML, enriched text and
+// richtext each as such; text of any other type as plain text where a
+// reader shows it in place (marked inline, or as a message's whole body),
+// but for the types shown otherwise.
+TextForm textForm(GMimeObject* object, bool isWholeBody) {
+  if (!GMIME_IS_TEXT_PART(object)) return TextForm::none;
   GMimeContentType* type = g_mime_object_get_content_type(object);
-  return GMIME_IS_TEXT_PART(object) &&
-         (g_mime_content_type_is_type(type, "text", "plain") || g_mime_content_type_is_type(type, "text", "html"));
+  if (g_mime_content_type_is_type(type, "text", "plain")) return TextForm::plain;
+  if (g_mime_content_type_is_type(type, "text", "html")) return TextForm::html;
+  if (g_mime_content_type_is_type(type, "text", "enriched")) return TextForm::enriched;
+  if (g_mime_content_type_is_type(type, "text", "richtext")) return TextForm::richtext;
+  if (std::ranges::any_of(kTextShownOtherwise, [type](const char* shown) {
+        return g_mime_content_type_is_type(type, "text", shown);
+      }))
+    return TextForm::none;
+  return isWholeBody || isMarkedInline(object) ? TextForm::plain : TextForm::none;
 }
+
+// Whether a part inside a multipart is read as text.
+bool isTextPart(GMimeObject* object) { return textForm(object, false) != TextForm::none; }
 
 // The charset that a <meta> element of the HTML names, or "".
 std::string metaCharset(std::string_view html) {
@@ -149,7 +171,7 @@ std::string contentAsItStands(GMimeObject* object) {
   if (GMIME_IS_PART(object)) return rawContent(GMIME_PART(object));
   gmime::Object<GMimeStream> memory(g_mime_stream_mem_new());
   g_mime_object_write_content_to_stream(object, nullptr, memory.get());
-  return bytesOf(memory.get());
+  return gmime::bytesOf(memory.get());
 }
 
 // Whether GMime read the part with this Content-Type value.
@@ -189,6 +211,17 @@ PlainTextFormat plainTextFormat(GMimeObject* object) {
   return {is("format", "flowed"), is("delsp", "yes")};
 }
 
+// A text part, its text in UTF-8, as the body part it is read as.
+BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
+  switch (form) {
+    case TextForm::html: return {BodyPart::Kind::htmlText, std::move(text), {}, {}};
+    case TextForm::enriched:
+    case TextForm::richtext:
+      return {BodyPart::Kind::enrichedText, enrichedTextAsHTML(text, form == TextForm::richtext), {}, {}};
+    default: return {BodyPart::Kind::plainText, std::move(text), {}, plainTextFormat(object)};
+  }
+}
+
 // Reads a GMime tree with a stack of its own: GMime builds trees as deep as
 // 1024 levels, and hands a multipart deeper than that over unread, its
 // content as its prologue, which is mended like any multipart whose
@@ -208,13 +241,13 @@ class BodyReader {
 
   BodyPart read(GMimeObject* body) {
     BodyPart top;  // holds the body's part, if it has one to read
-    visit(body, {&top, 0, false}, "");
+    visit(body, {&top, 0, false}, "", true);
     while (!open_.empty()) {
       Pending& pending = open_.back();
       if (pending.next == kWhole) {
         const Pending whole = std::move(pending);
         open_.pop_back();
-        visit(whole.object, whole.holder, whole.siblingCharset);
+        visit(whole.object, whole.holder, whole.siblingCharset, true);
         continue;
       }
       if (pending.next == g_mime_multipart_get_count(GMIME_MULTIPART(pending.object))) {
@@ -224,7 +257,7 @@ class BodyReader {
       GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(pending.object), pending.next++);
       const Holder holder = pending.holder;
       const std::string siblingCharset = pending.siblingCharset;  // visit() may open another multipart
-      visit(part, holder, siblingCharset);
+      visit(part, holder, siblingCharset, false);
     }
     return top.parts.empty() ? BodyPart{} : std::move(top.parts.front());
   }
@@ -246,13 +279,15 @@ class BodyReader {
     std::string siblingCharset;
   };
 
-  void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset) {
+  // `isWholeBody`: the object is the body of the message or of one inside it.
+  void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset, bool isWholeBody) {
     if (isAttachment(object)) return;
     object = asAReaderReadsIt(object, holder);
     if (!object) return;
     if (GMIME_IS_MULTIPART(object)) return openMultipart(object, holder);
     if (gmime::isMessage(object)) return readMessage(GMIME_PART(object), holder);
-    if (!isTextPart(object)) return;  // pictures, calendars, opaque S/MIME...
+    const TextForm form = textForm(object, isWholeBody);
+    if (form == TextForm::none) return;  // pictures, calendars, opaque S/MIME...
     if (!g_mime_object_get_header(object, "Content-Type")) {
       // A multipart by its delimiter lines: whatever transfer encoding the
       // part names is not the one of the parts inside.
@@ -260,13 +295,11 @@ class BodyReader {
       if (repairs::impliedBoundary(raw)) return mend(raw, "mixed", holder);
     }
     std::string bytes = decodedContent(GMIME_PART(object));
-    bool isHTML = g_mime_content_type_is_type(g_mime_object_get_content_type(object), "text", "html");
-    std::string ownCharset = isHTML ? metaCharset(bytes) : "";
+    std::string ownCharset = form == TextForm::html ? metaCharset(bytes) : "";
     std::string charset = declaredCharset(object);
     if (charset.empty()) charset = ownCharset;
     if (charset.empty()) charset = siblingCharset;
-    holder.part->parts.push_back(BodyPart{isHTML ? BodyPart::Kind::htmlText : BodyPart::Kind::plainText,
-                                          textInUTF8(bytes, charset, ownCharset), {}, plainTextFormat(object)});
+    holder.part->parts.push_back(textBodyPart(object, form, textInUTF8(bytes, charset, ownCharset)));
   }
 
   // A part with several Content-Type fields as a reader reads it, with the
@@ -447,7 +480,7 @@ std::string charsetReadIn(GMimeObject* textPart) {
 
 std::string textPartCharset(GMimeObject* body) {
   if (!body) return "";
-  if (isTextPart(body)) return charsetReadIn(body);
+  if (textForm(body, true) != TextForm::none) return charsetReadIn(body);
   std::string charset;
   GMimePartIter* parts = g_mime_part_iter_new(body);
   for (bool more = g_mime_part_iter_is_valid(parts); more && charset.empty(); more = g_mime_part_iter_next(parts)) {

@@ -22,9 +22,13 @@ namespace mailkit {
 // that holds them, so that the parts handed on stay shallow. `bodySize`, the
 // length of the MIME entity read, bounds what mending and the messages inside
 // it may read again; a message past that bound is a notice that it is left out.
+// Enriched text and richtext are read as the HTML GMime makes of them; text
+// of any other type as plain text where it is marked inline or is a
+// message's whole body, but for calendars, cards, directory entries and
+// header blocks, which readers show otherwise.
 BodyPart readBody(GMimeObject* body, std::size_t bodySize);
 
-// The charset that the first text part of a MIME body is read in, or "":
+// The charset that the first part of a MIME body read as text is read in, or "":
 // the one it declares; for HTML without a label, or with one that reads it
 // poorly, the one its <meta> names. Older mail programs write raw 8-bit
 // header text in it too.

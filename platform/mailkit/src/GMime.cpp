@@ -65,6 +65,11 @@ GMimeParserOptions* parserOptions() {
   return options;
 }
 
+std::string bytesOf(GMimeStream* memoryStream) {
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memoryStream));
+  return std::string(reinterpret_cast<const char*>(bytes->data), bytes->len);
+}
+
 std::string take(char* text) {
   std::string owned = text ? text : "";
   g_free(text);

@@ -40,6 +40,9 @@ using Object = std::unique_ptr<T, ObjectRelease>;
 Object<GMimeObject> parsedEntity(std::string_view entity);
 Object<GMimeObject> parsedEntity(GMimeStream* entity);
 
+// The bytes written to a memory stream.
+std::string bytesOf(GMimeStream* memoryStream);
+
 // Takes a string GMime allocated; null becomes the empty string.
 std::string take(char* text);
 

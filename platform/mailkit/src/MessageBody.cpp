@@ -1,6 +1,7 @@
 #include "mailkit/MessageBody.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <ranges>
 
@@ -32,16 +33,25 @@ bool hasText(std::string_view text) {
   return false;
 }
 
+// How far a text kind stands from the preferred one on the way from plain
+// text through enriched text to HTML, ever more faithful forms of a content.
+int distance(BodyPart::Kind kind, BodyPart::Kind preferred) {
+  auto faithfulness = [](BodyPart::Kind k) {
+    return k == BodyPart::Kind::htmlText ? 2 : k == BodyPart::Kind::enrichedText ? 1 : 0;
+  };
+  return std::abs(faithfulness(kind) - faithfulness(preferred));
+}
+
 // What a body part gives, in order: a text part what a person reads of it,
 // unless that is blank; a message its header block, then its body; a
-// sequence every part in turn; alternatives the most
-// faithful one that gives text of the preferred kind, else the most faithful
-// that gives any text.
+// sequence every part in turn; alternatives the one that gives text nearest
+// the preferred kind, the most faithful of equally near ones.
 std::vector<ReadPiece> readPieces(const BodyPart& part, BodyPart::Kind preferred) {
   using Kind = BodyPart::Kind;
   std::vector<ReadPiece> pieces;
   switch (part.kind) {
     case Kind::plainText:
+    case Kind::enrichedText:
     case Kind::htmlText: {
       std::string text = readableText(part);
       if (hasText(text)) pieces.push_back({std::move(text), part.kind});
@@ -53,16 +63,24 @@ std::vector<ReadPiece> readPieces(const BodyPart& part, BodyPart::Kind preferred
     case Kind::sequence:
       for (const auto& inner : part.parts) std::ranges::move(readPieces(inner, preferred), std::back_inserter(pieces));
       break;
-    case Kind::alternatives:
-      // The most faithful stands last: looked at first, and the others only
-      // while none of the preferred kind with text is found.
+    case Kind::alternatives: {
+      // The most faithful stands last: looked at first, the others only while
+      // none of the preferred kind with text is found, and taken only when
+      // nearer to it.
+      int nearest = 0;
       for (const auto& alternative : std::views::reverse(part.parts)) {
         auto candidate = readPieces(alternative, preferred);
-        if (std::ranges::any_of(candidate, [&](const ReadPiece& piece) { return piece.kind == preferred; }))
-          return candidate;
-        if (pieces.empty()) pieces = std::move(candidate);
+        if (candidate.empty()) continue;
+        const int candidateDistance = std::ranges::min(
+            candidate | std::views::transform([&](const ReadPiece& piece) { return distance(piece.kind, preferred); }));
+        if (pieces.empty() || candidateDistance < nearest) {
+          nearest = candidateDistance;
+          pieces = std::move(candidate);
+        }
+        if (nearest == 0) break;
       }
       break;
+    }
   }
   return pieces;
 }
@@ -70,8 +88,8 @@ std::vector<ReadPiece> readPieces(const BodyPart& part, BodyPart::Kind preferred
 }  // namespace
 
 std::string readableText(const BodyPart& textPart) {
-  return textPart.kind == BodyPart::Kind::htmlText ? htmlToPlainText(textPart.text)
-                                                   : readPlainText(textPart.text, textPart.format);
+  return textPart.kind == BodyPart::Kind::plainText ? readPlainText(textPart.text, textPart.format)
+                                                    : htmlToPlainText(textPart.text);
 }
 
 std::string readableBodyText(const BodyPart& body, BodyPart::Kind preferred) {

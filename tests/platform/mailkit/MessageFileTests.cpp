@@ -165,11 +165,12 @@ TEST(MessageFile, WithoutHeaderFieldsEverythingIsBody) {
 
 // --- MIME structure ------------------------------------------------------------
 
-// The body's parts in one line: "plain", "html", "alternatives(...)" and
-// "sequence(...)".
+// The body's parts in one line: "plain", "enriched", "html",
+// "alternatives(...)" and "sequence(...)".
 std::string shape(const mailkit::BodyPart& part) {
   using Kind = mailkit::BodyPart::Kind;
   if (part.kind == Kind::plainText) return "plain";
+  if (part.kind == Kind::enrichedText) return "enriched";
   if (part.kind == Kind::htmlText) return "html";
   if (part.kind == Kind::message) return "message(" + (part.parts.empty() ? "" : shape(part.parts.front())) + ")";
   std::string inner;
@@ -369,6 +370,81 @@ INSTANTIATE_TEST_SUITE_P(
                   "Hello in HTML"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Styled text as older mail programs send it, shown as a mail reader shows it.
+INSTANTIATE_TEST_SUITE_P(
+    EnrichedText, QuoteTest,
+    ::testing::Values(
+        QuoteCase{"CommandsLeaveNoTrace",
+                  crlf("Content-Type: text/enriched\n\n<bold>Lunch</bold> at <x-unknown>noon</x-unknown> in\n"
+                       "<fontfamily><param>Times</param>room</fontfamily> <<3>.\n"),
+                  "Lunch at noon in room <3>."},
+        QuoteCase{"LineBreaksCountOneLess", crlf("Content-Type: text/enriched\n\nOne\nline\n\nTwo\n\n\nThree\n"),
+                  "One line\nTwo\n\nThree"},
+        QuoteCase{"RichtextLineBreaksAndLessThan",
+                  crlf("Content-Type: text/richtext\n\n<bold>1</bold> <lt> 2<nl>one\nline<nl>"), "1 < 2\none line"},
+        QuoteCase{"RichtextEndingInsideACommand", crlf("Content-Type: text/richtext\n\nSee you<nl>Dana <b"),
+                  "See you\nDana"},
+        QuoteCase{"CharsetAndTransferEncoding",
+                  crlf("Content-Type: text/enriched; charset=koi8-r\nContent-Transfer-Encoding: base64\n\n"
+                       "PGJvbGQ+8NLJ18XUPC9ib2xkPiwNCjxpdGFsaWM+zcnSPC9pdGFsaWM+IQ0K\n"),
+                  "Привет, мир!"},
+        QuoteCase{"PartOfAMixedMessage",
+                  crlf("Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain\n\nSee below.\n--b\n"
+                       "Content-Type: text/enriched\n\n<italic>Styled</italic> text, room <<3>\n--b--\n"),
+                  "See below.\n\nStyled text, room <3>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text of other types is quoted as plain text where a reader shows it in
+// place: marked inline, or as a message's whole body; cards are not text.
+INSTANTIATE_TEST_SUITE_P(
+    OtherTextTypes, QuoteTest,
+    ::testing::Values(
+        QuoteCase{"PatchBody", crlf("Content-Type: text/x-patch; charset=koi8-r\n\n-old\n+\xf0\xd2\xc9\xd7\xc5\xd4\n"),
+                  "-old\n+Привет\n"},
+        QuoteCase{"ForwardedPatchBody", embedded("", "From: a@x.org\nContent-Type: text/x-patch\n\n-old\n+new"),
+                  "Look at this.\n\nFrom: a@x.org\n\n-old\n+new"},
+        QuoteCase{"InlineDiffReadInItsSiblingsCharset",
+                  crlf("Content-Type: multipart/mixed; boundary=b\n\n--b\nContent-Type: text/plain; charset=koi8-r\n\n"
+                       "\xf0\xd2\xc9\xd7\xc5\xd4\n--b\nContent-Type: text/x-diff\nContent-Disposition: inline\n\n"
+                       "+\xcd\xc9\xd2\n--b--\n"),
+                  "Привет\n\n+мир"},
+        QuoteCase{"CalendarBodyLeftOut", crlf("Content-Type: text/calendar\n\nBEGIN:VCALENDAR\nEND:VCALENDAR\n"), ""},
+        QuoteCase{"PatchBodyAttachedLeftOut",
+                  crlf("Content-Type: text/x-patch\nContent-Disposition: attachment\n\n-old\n+new\n"), ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Of alternatives the quote takes HTML, then enriched text, then plain; the
+// compose window plain, then enriched text, then HTML; whatever their order.
+struct AlternativesCase {
+  const char* name;
+  std::vector<std::string> types;
+  std::string quote;
+  std::string bodyText;
+};
+void PrintTo(const AlternativesCase& c, std::ostream* os) { *os << c.name; }
+
+class AlternativesTest : public ::testing::TestWithParam<AlternativesCase> {};
+
+TEST_P(AlternativesTest, PrefersTheNearestKind) {
+  std::string message = "Content-Type: multipart/alternative; boundary=b\r\n\r\n";
+  for (const std::string& type : GetParam().types) {
+    const std::string word = type.substr(type.find('/') + 1);
+    const std::string styled = type == "text/html" ? "<b>" + word + "</b>" : "<bold>" + word + "</bold>";
+    message += "--b\r\nContent-Type: " + type + "\r\n\r\nIn " + (type == "text/plain" ? word : styled) + "\r\n";
+  }
+  message += "--b--\r\n";
+  EXPECT_EQ(quote(message), GetParam().quote);
+  EXPECT_EQ(MessageFile::parse(message).bodyText(), GetParam().bodyText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, AlternativesTest,
+    ::testing::Values(AlternativesCase{"PlainThenEnriched", {"text/plain", "text/enriched"}, "In enriched", "In plain"},
+                      AlternativesCase{"RichtextThenPlain", {"text/richtext", "text/plain"}, "In richtext", "In plain"},
+                      AlternativesCase{"EnrichedThenHTML", {"text/enriched", "text/html"}, "In html", "In enriched"},
+                      AlternativesCase{"EnrichedAlone", {"text/enriched"}, "In enriched", "In enriched"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A forward of a forward: each message under its own header block, its
 // history kept.
 TEST(MessageFile, ForwardOfAForwardIsQuotedInPlace) {
@@ -530,6 +606,7 @@ struct RawHeaderCase {
   std::string replySubject;
   std::string wroteLine;
   std::string metaCharset = "";  // if given, the text part is HTML naming it, the subject its text
+  std::string textType = "text/plain";
 };
 void PrintTo(const RawHeaderCase& c, std::ostream* os) { *os << c.name; }
 
@@ -537,7 +614,7 @@ class RawHeaderTest : public ::testing::TestWithParam<RawHeaderCase> {};
 
 TEST_P(RawHeaderTest, ReadsTheFieldsAsTheMessageIsWritten) {
   const auto& c = GetParam();
-  std::string type = c.textCharset.empty() ? "" : "Content-Type: text/plain; charset=" + c.textCharset + "\r\n";
+  std::string type = c.textCharset.empty() ? "" : "Content-Type: " + c.textType + "; charset=" + c.textCharset + "\r\n";
   std::string body = "Hi\r\n";
   if (!c.metaCharset.empty()) {
     type = "Content-Type: text/html" + (c.textCharset.empty() ? "" : "; charset=" + c.textCharset) + "\r\n";
@@ -567,7 +644,9 @@ INSTANTIATE_TEST_SUITE_P(
         RawHeaderCase{"KOI8RInTheMetaOfAnUnlabelledHTMLPart", "", "\xf0\xd2\xc9\xd7\xc5\xd4",
                       "\xef\xcc\xd8\xc7\xc1", "Re: Привет", "\n\nОльга <f@example.org> wrote:\n", "koi8-r"},
         RawHeaderCase{"ShiftJISInTheMetaOfAWronglyLabelledHTMLPart", "iso-2022-jp", "\x89\xef\x8b\x63\x82\xcc\x8c\x8f",
-                      "\x8e\x52\x93\x63", "Re: 会議の件", "\n\n山田 <f@example.org> wrote:\n", "shift_jis"}),
+                      "\x8e\x52\x93\x63", "Re: 会議の件", "\n\n山田 <f@example.org> wrote:\n", "shift_jis"},
+        RawHeaderCase{"KOI8RInAnEnrichedPart", "koi8-r", "\xf0\xd2\xc9\xd7\xc5\xd4", "\xef\xcc\xd8\xc7\xc1", "Re: Привет",
+                      "\n\nОльга <f@example.org> wrote:\n", "", "text/enriched"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A forwarded message whose text part's label reads ASCII as other

@@ -194,6 +194,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "recipients.\n\n<nobody@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n"
                    "From: sam@example.org\nSubject: Hello\nTo: nobody@example.com\n\nThe returned message, quoted in place."},
         CorpusCase{"inline_named_text_part_shift_jis", "サムさん\n議事録です。\n\n一、予算は承認されました。"},
+        // Styled text of older mail programs; text of other types shown in place.
+        CorpusCase{"enriched_and_plain_alternatives",
+                   "Hallo Sam,\n\nwir treffen uns am Freitag um zehn Uhr. Raum <3>, Tisch Köln.\n> Wann?\nJörg"},
+        CorpusCase{"richtext_single_part", "Build 42 failed\n\nStep <compile> stopped at line 12 of main.c.\nDana"},
+        CorpusCase{"inline_patch_and_cards",
+                   "Please review the patch below.\n\n--- a/total.c\n+++ b/total.c\n@@ -1 +1 @@\n-return sum;\n"
+                   "+return round(sum);\n\nitem,price\nCafé,3\n\n**Tests** pass."},
         // Transfer encodings that a multipart names for itself mean nothing.
         CorpusCase{"multipart_with_transfer_encoding", "Профиль обновлён."},
         CorpusCase{"delimiters_under_base64", "Документ отсканирован."},

@@ -14,6 +14,7 @@ namespace mailkit {
 struct BodyPart {
   enum class Kind {
     plainText,
+    enrichedText,  // text/enriched or text/richtext, `text` the HTML GMime makes of it
     htmlText,
     alternatives,  // one content in several forms, the most faithful last
     sequence,      // every other multipart: mixed, related, signed, report...
@@ -25,15 +26,16 @@ struct BodyPart {
   PlainTextFormat format;       // of a plain text part: its format and DelSp parameters
 };
 
-// What a person reads of a text part: plain text as its lines, HTML as a
-// browser shows it.
+// What a person reads of a text part: plain text as its lines, HTML and
+// enriched text as a browser shows HTML.
 std::string readableText(const BodyPart& textPart);
 
 // What a person reads of a whole body, what the quote and the compose window
 // both show of it: every text part that is not blank, in order, a blank line
-// between them, a message inside it as its header block and its text; of alternatives the most faithful with text of the
-// `preferred` kind (plainText or htmlText), else any with text. Empty when
-// no part has text.
+// between them, a message inside it as its header block and its text; of
+// alternatives the one with text nearest the `preferred` kind (plainText or
+// htmlText) on the way plain, enriched, HTML, the most faithful of equally
+// near ones. Empty when no part has text.
 std::string readableBodyText(const BodyPart& body, BodyPart::Kind preferred);
 
 }  // namespace mailkit
