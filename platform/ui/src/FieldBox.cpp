@@ -4,6 +4,7 @@
 #include "ui/FocusRing.hpp"
 #include "ui/Palette.hpp"
 #include "ui/Text.hpp"
+#include "ui/TypingKeys.hpp"
 
 #include <QEvent>
 #include <QPainter>
@@ -20,6 +21,7 @@ FieldBox::FieldBox(QWidget* editor, const FieldStyle& style, QWidget* parent) : 
   editor_->setParent(this);
   editor_->setAutoFillBackground(false);
   editor_->installEventFilter(this);
+  typeNothingWithAltOrCtrl(*editor_);
   setFocusProxy(editor_);
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(0);
