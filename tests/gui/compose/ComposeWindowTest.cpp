@@ -22,6 +22,7 @@
 #include "mailkit_window/ComposeWindow.hpp"
 #include "test_support/TempDir.hpp"
 #include "ui/AlertDialog.hpp"
+#include "ui/Palette.hpp"
 
 namespace {
 
@@ -516,6 +517,19 @@ TEST_F(ComposeWindowPopoverTest, KeysWithAltOrCtrlTypeNothingIntoTheMail) {
     QTest::sendKeyEvent(QTest::Click, input, Qt::Key_2, QString(QChar(0x200c)), Qt::ControlModifier | Qt::ShiftModifier);
   }
   EXPECT_EQ(mail(), before);
+}
+
+// Without a compositor's shadow the popover's grey would run into the grey
+// window behind it: an edge of one pixel in the palette's frame colour, as
+// Mail's popover has, sets it off.
+TEST_F(ComposeWindowPopoverTest, TheAssistantsPopoverHasAnEdgeOfOnePixel) {
+  openAssistant();
+  const QImage image = window->popover()->grab().toImage();
+  const int w = image.width(), h = image.height();
+  for (const QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+    EXPECT_EQ(image.pixelColor(edge), ui::color::windowFrame()) << edge.x() << "," << edge.y();
+  for (const QPoint inside : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)})
+    EXPECT_NE(image.pixelColor(inside), ui::color::windowFrame()) << inside.x() << "," << inside.y();
 }
 
 }  // namespace
