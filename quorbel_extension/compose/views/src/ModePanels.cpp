@@ -120,9 +120,6 @@ AIAgentPanel::AIAgentPanel(MailPopoverModel& popover, QWidget* parent) : QWidget
 
 void AIAgentPanel::rebuildQuestions(const std::vector<std::string>& questions) {
   qDeleteAll(questionList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
-  // Made after everything else, the fields would come last to Tab; they
-  // stand under the group's header, above the style controls.
-  QWidget* before = questions_->header();
   ui::TextField* previous = nullptr;
   for (std::size_t index = 0; index < questions.size(); ++index) {
     auto* entry = new QWidget(questionList_);
@@ -138,8 +135,9 @@ void AIAgentPanel::rebuildQuestions(const std::vector<std::string>& questions) {
             [this, index](const QString& text) { popover_.setAnswer(index, text.toStdString()); });
     column->addWidget(answer);
     questionList_->layout()->addWidget(entry);
-    QWidget::setTabOrder(before, answer);
-    before = answer;
+    // Made after everything else, the fields would come last to Tab; they
+    // stand under the group's header, above the style controls.
+    QWidget::setTabOrder(previous ? static_cast<QWidget*>(previous) : questions_->header(), answer);
     // Return goes on to the next answer, as a form is filled in; in the
     // last it drafts, as in Write's instruction.
     if (previous)
