@@ -73,14 +73,22 @@ openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 
+# It asks three guiding questions when asked for them, and drafts otherwise;
+# the requests' bodies are kept, one a line.
 python3 - "$work/port" "$work/requests" >/dev/null 2>&1 <<'EOF' &
 import json, sys
 from http.server import BaseHTTPRequestHandler, HTTPServer
 class Model(BaseHTTPRequestHandler):
     def do_POST(self):
-        self.rfile.read(int(self.headers.get("Content-Length", 0)))
-        with open(sys.argv[2], "a") as log: log.write(self.path + "\n")
-        body = json.dumps({"choices": [{"message": {"content": "Dear Dana,\n\nYes, I will come.\n\nSam"}}]}).encode()
+        request = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode()
+        with open(sys.argv[2], "a") as log: log.write(request.replace("\n", " ") + "\n")
+        if "Each question should be on a new line" in request:
+            content = "Will you come?\nWhich day suits you?\nAny dietary needs?"
+        elif "ASKED THE USER AND THE USER'S ANSWERS" in request:
+            content = "Dear Dana,\n\nAgreed on all three.\n\nSam"
+        else:
+            content = "Dear Dana,\n\nYes, I will come.\n\nSam"
+        body = json.dumps({"choices": [{"message": {"content": content}}]}).encode()
         self.send_response(200)
         self.send_header("Content-Type", "application/json")
         self.send_header("Content-Length", str(len(body)))
@@ -261,10 +269,40 @@ check "the popover keeps its top left corner while its grip is dragged" kept_cor
 describe "popover after its grip was dragged" "$(outer "$popover")"
 xdotool key Escape
 
+# The AI Agent with the keyboard alone: Right on the Mode control, where the
+# popover opens, chooses it; Tab and Space ask for the guiding questions.
+# Once they are shown, Tab goes from the Mode control to their group's
+# header and through the answers in order, Shift+Tab back; Return goes on to
+# the next answer and in the last drafts; the draft arrives with the focus in
+# the draft box, where what is typed goes into the draft.
+open_popover
+xdotool key Right Tab space
+check "the AI Agent's questions arrive" wait_for grep -q "Generated questions" "$work/app.log"
+xdotool key Tab Tab
+xdotool type --delay 20 "uno"
+xdotool key Return
+xdotool type --delay 20 "two"
+xdotool key Tab
+xdotool type --delay 20 "three"
+xdotool key shift+Tab shift+Tab
+xdotool type --delay 20 "one"
+xdotool key Tab Tab Return
+answered() { tail -1 "$work/requests" | grep -o 'A: [a-z]*' | tr '\n' ' ' | grep -qx 'A: one A: two A: three '; }
+check "Tab, Shift+Tab and Return go through the answers in their order, Return in the last drafts" wait_for answered
+check "the reply from the answers arrives" wait_for sh -c "xclip -o -selection clipboard | grep -q 'Agreed on all three.'"
+shot agent-draft
+xdotool type --delay 20 "ZZ"
+xdotool key ctrl+a ctrl+c
+check "the draft arrives with the focus in the draft box" \
+  wait_for sh -c "xclip -o -selection clipboard | head -1 | grep -qx 'ZZDear Dana,'"
+xdotool key Escape
+
 # --- Mervo and its Export Settings sheet -----------------------------------------
 # Settings of its own: each start of Mervo writes the provider settings over.
 export XDG_CONFIG_HOME="$work/mervo/config" XDG_DATA_HOME="$work/mervo/data"
 mkdir -p -m 700 "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
+build/bin/defaults write group.tesvarin.quorbel useCustomPrompt -bool true
+build/bin/defaults write group.tesvarin.quorbel customSystemPrompt "Be brief."
 QT_SCALE_FACTOR=2 build/bin/Mervo >"$work/mervo.log" 2>&1 &
 mervo_app=$!
 pids+=($mervo_app)
@@ -303,6 +341,37 @@ if [ -n "$sheet" ]; then
   check "Escape closes the sheet" wait_for is_gone "$sheet"
 fi
 check "the activation is back in Mervo's window" wait_for is_active "$mervo"
+
+# In the custom prompt's editor, which saves at every change: Alt+F opens
+# the File menu and types nothing; Shift+Return breaks a line with "\n".
+stored_prompt() { build/bin/defaults read group.tesvarin.quorbel customSystemPrompt | sed 's/^"\(.*\)"$/\1/'; }
+stored_prompt_is() { [ "$(stored_prompt)" = "$1" ]; }
+# A menu is the one window of Mervo's that the window manager leaves alone.
+menu_open() {
+  local window
+  for window in $(xdotool search --onlyvisible --pid "$mervo_app" 2>/dev/null); do
+    [[ "$(xwininfo -id "$window" 2>/dev/null)" == *"Override Redirect State: yes"* ]] && return 0
+  done
+  return 1
+}
+menu_closed() { ! menu_open; }
+# From Home, where the keyboard starts: Tab to AI Prompt, Space chooses it;
+# then past AI Models and the switch (turned on above) to the editor.
+xdotool key Tab Tab space Tab Tab Tab
+xdotool key alt+f
+check "Alt+F in the prompt opens the File menu" wait_for menu_open
+shot file-menu
+# The first Escape closes the menu, the second leaves the menu bar and gives
+# the keyboard back to the prompt.
+xdotool key Escape
+check "Escape closes the menu" wait_for menu_closed
+xdotool key Escape
+xdotool key ctrl+End
+xdotool type --delay 20 "alpha"
+check "Alt+F typed nothing into the prompt, which has the keyboard again" wait_for stored_prompt_is "Be brief.alpha"
+xdotool key shift+Return
+xdotool type --delay 20 "beta"
+check "Shift+Return in the prompt is stored as \"\\n\"" wait_for stored_prompt_is 'Be brief.alpha\nbeta'
 
 [ -n "$shots" ] && echo "# screenshots in $shots"
 if [ "$failures" -gt 0 ]; then

@@ -4,6 +4,7 @@
 #include "ui/FocusRing.hpp"
 #include "ui/Palette.hpp"
 #include "ui/Text.hpp"
+#include "ui/TypingKeys.hpp"
 
 #include <QEvent>
 #include <QPainter>
@@ -20,6 +21,11 @@ FieldBox::FieldBox(QWidget* editor, const FieldStyle& style, QWidget* parent) : 
   editor_->setParent(this);
   editor_->setAutoFillBackground(false);
   editor_->installEventFilter(this);
+  typeNothingWithAltOrCtrl(*editor_);
+  // As the editor takes the focus, so does its box, passing it on: Qt
+  // places no widget in a Tab order that takes none, and one made after the
+  // controls that follow it (an answer field) must be.
+  setFocusPolicy(editor_->focusPolicy());
   setFocusProxy(editor_);
   auto* layout = new QVBoxLayout(this);
   layout->setSpacing(0);

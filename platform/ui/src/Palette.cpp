@@ -28,6 +28,7 @@ QColor windowBackground() { return fromPalette(QPalette::Window); }
 QColor controlBackground() { return fromPalette(QPalette::Base); }
 QColor textBackground() { return fromPalette(QPalette::Base); }
 QColor separator() { return foregroundAt(0.1); }
+QColor windowFrame() { return fromPalette(QPalette::Dark); }
 
 QColor systemFill() { return foregroundAt(0.1); }
 QColor secondarySystemFill() { return foregroundAt(0.08); }

@@ -5,6 +5,7 @@
 #include "ui/FocusRing.hpp"
 #include "ui/Palette.hpp"
 #include "ui/SymbolIcon.hpp"
+#include "ui/TypingKeys.hpp"
 #include "ui/Typography.hpp"
 
 #include <QFontMetricsF>
@@ -25,6 +26,8 @@ PopUpPicker::PopUpPicker(QWidget* parent) : QComboBox(parent) {
   setFont(ui::font(TextStyle::body));
   setSizeAdjustPolicy(QComboBox::AdjustToContents);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  // Letters choose an item, as they would type into a field.
+  typeNothingWithAltOrCtrl(*this);
 }
 
 void PopUpPicker::setCurrentTag(const QVariant& tag) {

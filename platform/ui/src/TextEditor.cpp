@@ -84,10 +84,11 @@ class PlainTextEdit : public QPlainTextEdit {
     // Tab has moved the focus on already, where anything could take it; it
     // never types a tab, with or without Ctrl.
     if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) return event->ignore();
-    // Return starts a line, Shift+Return breaks one (a line separator).
-    const bool lineSeparator = event->matches(QKeySequence::InsertLineSeparator);
-    if (lineSeparator || event->matches(QKeySequence::InsertParagraphSeparator)) {
-      insertAtCursor(lineSeparator ? QString(QChar::LineSeparator) : QStringLiteral("\n"));
+    // Return and Shift+Return both start a line. Qt's line separator
+    // (U+2028) for Shift+Return looks like a break but is stored, exported
+    // and sent as a character of its own.
+    if (event->matches(QKeySequence::InsertParagraphSeparator) || event->matches(QKeySequence::InsertLineSeparator)) {
+      insertAtCursor(QStringLiteral("\n"));
       return event->accept();
     }
     if (typesText(*event) && refuses(event->text())) return event->accept();

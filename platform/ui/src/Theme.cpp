@@ -1,5 +1,6 @@
 #include "ui/Theme.hpp"
 
+#include "AltMnemonicsStyle.hpp"
 #include "ui/FocusRing.hpp"
 #include "ui/Palette.hpp"
 #include "ui/Typography.hpp"
@@ -41,7 +42,7 @@ QPalette lightPalette() {
 }  // namespace
 
 void applyTheme(QApplication& application) {
-  if (auto* fusion = QStyleFactory::create("Fusion")) application.setStyle(fusion);
+  if (auto* fusion = QStyleFactory::create("Fusion")) application.setStyle(new AltMnemonicsStyle(fusion));
   application.setPalette(lightPalette());
   application.setFont(ui::font(TextStyle::body));
   (void)keyboardFocusMovedByKeyboard();  // starts watching how the focus moves

@@ -22,6 +22,7 @@
 #include "mailkit_window/ComposeWindow.hpp"
 #include "test_support/TempDir.hpp"
 #include "ui/AlertDialog.hpp"
+#include "ui/Palette.hpp"
 
 namespace {
 
@@ -229,8 +230,7 @@ struct DismissCase {
 };
 void PrintTo(const DismissCase& c, std::ostream* os) { *os << c.name; }
 
-void waitUntilClosed(QWidget& popover) {
-  const QPointer<QWidget> shown(&popover);  // deleted once it has closed
+void waitUntilClosed(const QPointer<QWidget>& shown) {  // deleted once it has closed
   gui_test::waitUntil([&] { return !shown || !shown->isVisible(); });
 }
 
@@ -276,18 +276,20 @@ INSTANTIATE_TEST_SUITE_P(
         // compose window lose the activation.
         DismissCase{"AnotherWindowBecomesActive",
                     [](ComposeWindow&, QWidget& popover) {
+                      const QPointer<QWidget> shown(&popover);  // closed and deleted while the other shows
                       auto other = std::make_unique<QWidget>();
                       other->resize(100, 60);
                       gui_test::showAndWait(*other);
                       other->activateWindow();
-                      waitUntilClosed(popover);
+                      waitUntilClosed(shown);
                     },
                     false},
         // As Alt+Tab makes it: keys would go into the mail under the popover.
         DismissCase{"TheComposeWindowBecomesActive",
                     [](ComposeWindow& window, QWidget& popover) {
+                      const QPointer<QWidget> shown(&popover);
                       window.activateWindow();
-                      waitUntilClosed(popover);
+                      waitUntilClosed(shown);
                     },
                     false},
         DismissCase{"PressInside",
@@ -498,6 +500,36 @@ TEST_F(ComposeWindowPopoverTest, AShortenedPopoverResizesFromTheHeightItShows) {
   EXPECT_TRUE(gui_test::waitUntil([&] { return popover.geometry() == expected; }))
       << popover.y() << " " << popover.height() << " for " << expected.y() << " " << expected.height();
   EXPECT_EQ(defaults.doubleValue("preferredPopoverHeightKey"), expected.height());
+}
+
+// Alt+Q opens the assistant; no other key pressed with Alt or Ctrl types
+// into the mail.
+TEST_F(ComposeWindowPopoverTest, KeysWithAltOrCtrlTypeNothingIntoTheMail) {
+  const auto mail = [&] {
+    return window->toField()->text() + "|" + window->subjectField()->text() + "|" + window->bodyEditor()->toPlainText();
+  };
+  const QString before = mail();
+  for (QWidget* input : {static_cast<QWidget*>(window->toField()), static_cast<QWidget*>(window->subjectField()),
+                         static_cast<QWidget*>(window->bodyEditor())}) {
+    input->setFocus();
+    ASSERT_TRUE(gui_test::waitUntil([&] { return input->hasFocus(); }));
+    QTest::keyClick(input, Qt::Key_X, Qt::AltModifier);
+    QTest::sendKeyEvent(QTest::Click, input, Qt::Key_2, QString(QChar(0x200c)), Qt::ControlModifier | Qt::ShiftModifier);
+  }
+  EXPECT_EQ(mail(), before);
+}
+
+// Without a compositor's shadow the popover's grey would run into the grey
+// window behind it: an edge of one pixel in the palette's frame colour, as
+// Mail's popover has, sets it off.
+TEST_F(ComposeWindowPopoverTest, TheAssistantsPopoverHasAnEdgeOfOnePixel) {
+  openAssistant();
+  const QImage image = window->popover()->grab().toImage();
+  const int w = image.width(), h = image.height();
+  for (const QPoint edge : {QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, 0), QPoint(w / 2, h - 1)})
+    EXPECT_EQ(image.pixelColor(edge), ui::color::windowFrame()) << edge.x() << "," << edge.y();
+  for (const QPoint inside : {QPoint(1, h / 2), QPoint(w - 2, h / 2), QPoint(w / 2, 1), QPoint(w / 2, h - 2)})
+    EXPECT_NE(image.pixelColor(inside), ui::color::windowFrame()) << inside.x() << "," << inside.y();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "CompositionDoubles.hpp"
@@ -34,7 +36,7 @@ using quorbel::views::MailPopoverView;
 // A popover as Mail shows it: made by its view controller, shown in a window
 // of its own, answering through a service the test controls.
 class MailPopoverViewTest : public ::testing::Test {
- protected:
+ public:
   static void SetUpTestSuite() {
     platform::qtbridge::installMainQueueDriver();
     platform::qtbridge::installClipboardPasteboard();
@@ -398,5 +400,182 @@ TEST_F(MailPopoverViewTest, RendersEachPhase) {
   clickSegment(EditorMode::voiceAgent);
   picture("voice");
 }
+
+// The controls that follow each other under Tab, from the Mode control.
+using TabStops = std::vector<QWidget*>;
+
+// What the keyboard reaches in a widget: its focus proxy where it has one.
+QWidget* stop(QWidget* widget) {
+  while (widget->focusProxy()) widget = widget->focusProxy();
+  return widget;
+}
+
+TabStops styleStops(const quorbel::views::DraftStyleControlsView& style) {
+  return {stop(style.scenarioPicker()), stop(style.lengthSlider()->slider()), stop(style.emotionSlider()->slider())};
+}
+
+TabStops draftStops(MailPopoverView& view) {
+  auto* area = view.draftArea();
+  // The Refine button waits for an instruction.
+  return {stop(area->draftEditor()), stop(area->refinementField()), area->copyButton()};
+}
+
+TabStops agentWithQuestions(MailPopoverView& view) {
+  auto* agent = view.agentPanel();
+  TabStops stops{agent->questionsGroup()->header()};
+  for (auto* field : agent->answerFields()) stops.push_back(stop(field));
+  for (auto* control : styleStops(*agent->styleControls()))
+    stops.push_back(control);
+  stops.push_back(agent->draftButton());
+  return stops;
+}
+
+// Tab and Shift+Tab follow the controls as they stand on the screen, top
+// to bottom, in every mode and phase: the answers to the guiding questions
+// come right under their group's header, before the style controls.
+struct TabPhase {
+  const char* name;
+  std::function<void(MailPopoverViewTest&)> reach;
+  std::function<TabStops(MailPopoverView&)> stops;  // after the Mode control, which ends the round
+};
+void PrintTo(const TabPhase& p, std::ostream* os) { *os << p.name; }
+
+void showQuestions(MailPopoverViewTest& test) {
+  test.clickSegment(EditorMode::aiAgent);
+  QTest::mouseClick(test.view->agentPanel()->analyzeButton(), Qt::LeftButton);
+  test.answer(std::string("Can you attend?\nAny diet?"));
+  test.view->agentPanel()->answerFields()[0]->setText("Yes");  // the Draft button takes the focus only then
+}
+
+class PopoverTabOrderTest : public MailPopoverViewTest, public ::testing::WithParamInterface<TabPhase> {
+ public:
+  TabStops walk(Qt::Key key) {
+    auto* mode = view->modePicker();
+    mode->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(gui_test::waitUntil([&] { return mode->hasFocus(); }));
+    TabStops stops;
+    for (int i = 0; i < 16 && (stops.empty() || stops.back() != mode); ++i) {
+      QTest::keyClick(QApplication::focusWidget(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+      stops.push_back(QApplication::focusWidget());
+    }
+    return stops;
+  }
+};
+
+TEST_P(PopoverTabOrderTest, FollowsTheScreenTopToBottom) {
+  GetParam().reach(*this);
+  ASSERT_TRUE(gui_test::waitUntilAnimationsEnd(*view));
+  TabStops expected = GetParam().stops(*view);
+  expected.push_back(view->modePicker());
+  EXPECT_EQ(walk(Qt::Key_Tab), expected);
+  std::reverse(expected.begin(), expected.end() - 1);
+  EXPECT_EQ(walk(Qt::Key_Backtab), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phases, PopoverTabOrderTest,
+    ::testing::Values(
+        TabPhase{"WriteBeforeADraft", [](MailPopoverViewTest&) {},
+                 [](MailPopoverView& view) {
+                   auto* write = view.writePanel();
+                   TabStops stops{write->group()->header(), stop(write->instructionField())};
+                   for (auto* control : styleStops(*write->styleControls())) stops.push_back(control);
+                   stops.push_back(write->draftButton());
+                   return stops;
+                 }},
+        TabPhase{"WriteWithADraft", [](MailPopoverViewTest& test) { test.draftInWriteMode("Dear Dana"); },
+                 [](MailPopoverView& view) {
+                   TabStops stops{view.writePanel()->group()->header()};
+                   for (auto* control : draftStops(view)) stops.push_back(control);
+                   return stops;
+                 }},
+        TabPhase{"AgentBeforeItsQuestions", [](MailPopoverViewTest& test) { test.clickSegment(EditorMode::aiAgent); },
+                 [](MailPopoverView& view) { return TabStops{view.agentPanel()->analyzeButton()}; }},
+        TabPhase{"AgentWithItsQuestions", showQuestions, agentWithQuestions},
+        TabPhase{"AgentWithADraft",
+                 [](MailPopoverViewTest& test) {
+                   showQuestions(test);
+                   QTest::mouseClick(test.view->agentPanel()->draftButton(), Qt::LeftButton);
+                   test.answer(std::string("Happy to come."));
+                 },
+                 [](MailPopoverView& view) {
+                   TabStops stops{view.agentPanel()->questionsGroup()->header()};
+                   for (auto* control : draftStops(view)) stops.push_back(control);
+                   return stops;
+                 }},
+        TabPhase{"VoiceAgent", [](MailPopoverViewTest& test) { test.clickSegment(EditorMode::voiceAgent); },
+                 [](MailPopoverView&) { return TabStops{}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Return in an answer goes on to the next, as in a form; in the last it
+// drafts, as Return in Write's instruction does, once there is an answer.
+TEST_F(MailPopoverViewTest, ReturnInAnAnswerGoesOnAndInTheLastDrafts) {
+  clickSegment(EditorMode::aiAgent);
+  QTest::mouseClick(view->agentPanel()->analyzeButton(), Qt::LeftButton);
+  answer(std::string("Can you attend?\nAny diet?\nWhen?"));
+  const auto fields = view->agentPanel()->answerFields();
+  ASSERT_EQ(fields.size(), 3);
+  const auto requests = service->requests.size();
+  QTest::keyClick(fields[2]->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(service->requests.size(), requests);  // nothing to draft from
+  fields[0]->lineEdit()->setFocus();
+  ASSERT_TRUE(gui_test::waitUntil([&] { return fields[0]->lineEdit()->hasFocus(); }));
+  QTest::keyClicks(fields[0]->lineEdit(), "Yes");
+  QTest::keyClick(fields[0]->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(fields[1]->lineEdit()->hasFocus());
+  QTest::keyClick(fields[1]->lineEdit(), Qt::Key_Return);
+  EXPECT_TRUE(fields[2]->lineEdit()->hasFocus());
+  EXPECT_EQ(service->requests.size(), requests);
+  QTest::keyClick(fields[2]->lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(service->requests.size(), requests + 1);
+  EXPECT_EQ(popover().userAnswers.get(), (std::vector<std::string>{"Yes", "", ""}));
+}
+
+// A draft that arrives takes the keyboard, however it was asked for: the
+// control that asked was disabled or folded away while it came.
+struct DraftRequest {
+  const char* name;
+  std::function<void(MailPopoverViewTest&)> ask;  // with the keyboard, the way a person does
+};
+void PrintTo(const DraftRequest& r, std::ostream* os) { *os << r.name; }
+
+void pressReturnIn(QWidget* field) {
+  field->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(gui_test::waitUntil([&] { return field->hasFocus(); }));
+  QTest::keyClick(field, Qt::Key_Return);
+}
+
+class DraftFocusTest : public MailPopoverViewTest, public ::testing::WithParamInterface<DraftRequest> {};
+
+TEST_P(DraftFocusTest, ArrivesWithTheFocusInTheDraftBox) {
+  GetParam().ask(*this);
+  answer(std::string("Dear Dana"));
+  ASSERT_TRUE(gui_test::waitUntilAnimationsEnd(*view));
+  EXPECT_EQ(QApplication::focusWidget(), view->draftArea()->draftEditor()->plainTextEdit());
+  EXPECT_EQ(popover().currentDraft.get(), "Dear Dana");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DraftFocusTest,
+    ::testing::Values(
+        DraftRequest{"Write",
+                     [](MailPopoverViewTest& test) {
+                       pressReturnIn(test.view->writePanel()->instructionField()->lineEdit());
+                     }},
+        DraftRequest{"AIAgent",
+                     [](MailPopoverViewTest& test) {
+                       showQuestions(test);
+                       auto* draft = test.view->agentPanel()->draftButton();
+                       draft->setFocus(Qt::TabFocusReason);
+                       QTest::keyClick(draft, Qt::Key_Space);
+                     }},
+        DraftRequest{"Refinement",
+                     [](MailPopoverViewTest& test) {
+                       test.draftInWriteMode("Dear Dan");
+                       auto* field = test.view->draftArea()->refinementField();
+                       field->setText("Dana, not Dan");
+                       pressReturnIn(field->lineEdit());
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -16,11 +16,14 @@
 #include "app_views/FeaturesContentView.hpp"
 #include "app_views/HomeTab.hpp"
 #include "app_views/MainWindow.hpp"
+#include "app_views/ToggleRow.hpp"
 #include "sparkle/Updater.hpp"
 #include "ui/FieldBox.hpp"
 #include "ui/FocusRing.hpp"
 #include "ui/Palette.hpp"
 #include "ui/StyledButton.hpp"
+#include "ui/Switch.hpp"
+#include "ui/TextEditor.hpp"
 
 namespace {
 
@@ -293,6 +296,62 @@ TEST_F(WindowTest, MenusPutCheckForUpdatesRightAfterAboutAndTheSheetsInFile) {
   file[1]->trigger();
   EXPECT_TRUE(*window.contentView()->state().showingImportSheet);
   EXPECT_NE(window.contentView()->importSheet(), nullptr);
+}
+
+// Alt and a menu's letter open that menu, as on any Linux desktop, also
+// from the custom prompt's editor, into which it types nothing (a letter
+// typed there would be saved at once).
+struct MenuKey {
+  const char* name;
+  Qt::Key key;
+  QMenu* (mervo::views::MainWindow::*menu)() const;
+};
+void PrintTo(const MenuKey& k, std::ostream* os) { *os << k.name; }
+
+class MenuKeyTest : public mervo_gui_test::MervoGuiTest, public ::testing::WithParamInterface<MenuKey> {};
+
+TEST_P(MenuKeyTest, OpensItsMenuFromThePromptEditorAndTypesNothing) {
+  sparkle::Updater updater(sparkle::UpdaterConfiguration{}, std::make_shared<SilentDriver>());
+  mervo::views::MainWindow window(environment(), updater);
+  gui_test::showAndWait(window);
+  window.activateWindow();
+  QTest::mouseClick(window.contentView()->tabButton(MainTab::prompt), Qt::LeftButton);
+  auto* tab = window.contentView()->tabContent()->findChild<mervo::views::AIPromptTab*>();
+  ASSERT_NE(tab, nullptr);
+  QTest::mouseClick(tab->customPromptRow()->toggle(), Qt::LeftButton);
+  auto* edit = tab->editor()->plainTextEdit();
+  edit->setFocus();
+  ASSERT_TRUE(gui_test::waitUntil([&] { return edit->hasFocus(); }));
+  const QString prompt = tab->editor()->text();
+  QMenu* menu = (window.*GetParam().menu)();
+  QTest::keyClick(edit, GetParam().key, Qt::AltModifier);
+  EXPECT_TRUE(gui_test::waitUntil([&] { return menu->isVisible(); }));
+  EXPECT_EQ(tab->editor()->text(), prompt);
+  EXPECT_EQ(*userSettings->customSystemPrompt, prompt.toStdString());
+  menu->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, MenuKeyTest,
+                         ::testing::Values(MenuKey{"AltF", Qt::Key_F, &mervo::views::MainWindow::fileMenu},
+                                           MenuKey{"AltM", Qt::Key_M, &mervo::views::MainWindow::applicationMenu}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The titles read as they did before they had mnemonics: the letter is
+// underlined only while Alt is held.
+TEST_F(WindowTest, MenuTitlesShowTheirLetterOnlyWhileAltIsHeld) {
+  sparkle::Updater updater(sparkle::UpdaterConfiguration{}, std::make_shared<SilentDriver>());
+  mervo::views::MainWindow window(environment(), updater);
+  gui_test::showAndWait(window);
+  QMenuBar plain;
+  plain.addMenu("Mervo");
+  plain.addMenu("File");
+  QMenuBar* bar = window.menuBar();
+  const QImage atRest = gui_test::render(*bar, bar->size());
+  EXPECT_EQ(atRest, gui_test::render(plain, bar->size()));
+  QTest::keyPress(bar, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_NE(gui_test::render(*bar, bar->size()), atRest);
+  QTest::keyRelease(bar, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_EQ(gui_test::render(*bar, bar->size()), atRest);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "ui/Bindings.hpp"
 #include "ui/Palette.hpp"
+#include "ui/PopUpPicker.hpp"
 #include "ui/TextEditor.hpp"
 #include "ui/TextField.hpp"
 
@@ -552,8 +553,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Entry{"TypedLetter", "x", [](QPlainTextEdit* e) { typeKey(e, Qt::Key_X, "x"); }},
         Entry{"Return", "\n", [](QPlainTextEdit* e) { typeKey(e, Qt::Key_Return, "\r"); }},
-        Entry{"ShiftReturn", QString(QChar::LineSeparator),
-              [](QPlainTextEdit* e) { typeKey(e, Qt::Key_Return, "\r", Qt::ShiftModifier); }},
+        Entry{"ShiftReturn", "\n", [](QPlainTextEdit* e) { typeKey(e, Qt::Key_Return, "\r", Qt::ShiftModifier); }},
         Entry{"TypedEmoji", "😀", [](QPlainTextEdit* e) { typeKey(e, Qt::Key_unknown, "😀"); }},
         Entry{"TypedJoiner", "\u200d", [](QPlainTextEdit* e) { typeKey(e, Qt::Key_unknown, "\u200d"); }},
         Entry{"Paste", "pasted",
@@ -569,6 +569,93 @@ INSTANTIATE_TEST_SUITE_P(
                 QCoreApplication::sendEvent(e, &composing);
               }}),
     [](const ::testing::TestParamInfo<Entry>& info) { return std::string(info.param.name); });
+
+// Shift+Return breaks a line as Return does, with "\n": a line separator
+// (U+2028) looks the same but is stored, exported and sent as itself. One
+// that comes in a text given or pasted stays.
+struct LineBreak {
+  const char* name;
+  std::function<void(ui::TextEditor&)> enter;  // between "alpha" and "beta"
+  QString text;
+};
+void PrintTo(const LineBreak& b, std::ostream* os) { *os << b.name; }
+
+class TextEditorLineBreak : public ::testing::TestWithParam<LineBreak> {};
+
+TEST_P(TextEditorLineBreak, IsStoredAsTypedOrGiven) {
+  ui::TextEditor editor;
+  gui_test::showAndWait(editor);
+  QTest::keyClicks(editor.plainTextEdit(), "alpha");
+  GetParam().enter(editor);
+  editor.plainTextEdit()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(editor.plainTextEdit(), "beta");
+  EXPECT_EQ(editor.text(), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEditor, TextEditorLineBreak,
+    ::testing::Values(
+        LineBreak{"ShiftReturn",
+                  [](ui::TextEditor& e) { typeKey(e.plainTextEdit(), Qt::Key_Return, "\r", Qt::ShiftModifier); },
+                  "alpha\nbeta"},
+        LineBreak{"ShiftEnter",
+                  [](ui::TextEditor& e) {
+                    typeKey(e.plainTextEdit(), Qt::Key_Enter, "\r", Qt::ShiftModifier | Qt::KeypadModifier);
+                  },
+                  "alpha\nbeta"},
+        LineBreak{"PastedLineSeparator",
+                  [](ui::TextEditor& e) {
+                    QGuiApplication::clipboard()->setText(QString(QChar::LineSeparator));
+                    e.plainTextEdit()->paste();
+                  },
+                  "alpha\u2028beta"},
+        LineBreak{"GivenLineSeparator", [](ui::TextEditor& e) { e.setText("alpha\u2028"); }, "alpha\u2028beta"}),
+    [](const ::testing::TestParamInfo<LineBreak>& info) { return std::string(info.param.name); });
+
+// Keys pressed with Alt or with Ctrl are the menus' and the shortcuts':
+// none types into a field, an editor or a picker (whose letters choose an
+// item), while their shortcuts work. AltGr, which types on many layouts,
+// still does, whether Qt reports it as the group switch or as Ctrl+Alt.
+struct ModifiedKey {
+  const char* name;
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+  const char* typed;  // what the field then holds
+};
+void PrintTo(const ModifiedKey& k, std::ostream* os) { *os << k.name; }
+
+class KeyWithModifiers : public ::testing::TestWithParam<ModifiedKey> {};
+
+TEST_P(KeyWithModifiers, TypesOnlyWithoutAltOrCtrlOrAsAltGr) {
+  const auto& key = GetParam();
+  QGuiApplication::clipboard()->setText("pasted");
+  TextField field;
+  ui::TextEditor editor;
+  PopUpPicker picker;
+  picker.addItems({"Apology", "Follow-up"});
+  const auto type = [&](QWidget* widget) {
+    QTest::sendKeyEvent(QTest::Click, widget, key.key, QString::fromUtf8(key.text), key.modifiers);
+  };
+  type(field.lineEdit());
+  EXPECT_EQ(field.text(), QString::fromUtf8(key.typed));
+  type(editor.plainTextEdit());
+  EXPECT_EQ(editor.text(), QString::fromUtf8(key.typed));
+  type(&picker);
+  const bool typesF = QString::fromUtf8(key.typed) == "F";  // which chooses the item it begins
+  EXPECT_EQ(picker.currentText(), typesF ? "Follow-up" : "Apology");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyWithModifiers,
+    ::testing::Values(ModifiedKey{"AltLetter", Qt::Key_F, Qt::AltModifier, "f", ""},
+                      ModifiedKey{"AltShiftLetter", Qt::Key_F, Qt::AltModifier | Qt::ShiftModifier, "F", ""},
+                      ModifiedKey{"CtrlShiftJoiner", Qt::Key_2, Qt::ControlModifier | Qt::ShiftModifier, "\u200c", ""},
+                      ModifiedKey{"ShiftLetter", Qt::Key_F, Qt::ShiftModifier, "F", "F"},
+                      ModifiedKey{"AltGrAsGroupSwitch", Qt::Key_At, Qt::GroupSwitchModifier, "@", "@"},
+                      ModifiedKey{"AltGrAsCtrlAlt", Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "\u20ac", "\u20ac"},
+                      ModifiedKey{"CtrlVPastes", Qt::Key_V, Qt::ControlModifier, "v", "pasted"}),
+    [](const ::testing::TestParamInfo<ModifiedKey>& info) { return std::string(info.param.name); });
 
 // Tab and Shift+Tab move the focus on and back, as in any form; they never
 // type a tab, not even where nothing else could take the focus.

@@ -24,14 +24,15 @@ MainWindow::MainWindow(AppEnvironment environment, sparkle::Updater& updater, QW
   setWindowTitle("Mervo");
   setCentralWidget(content_);
 
-  applicationMenu_ = menuBar()->addMenu("Mervo");
+  // Alt+M and Alt+F open the menus, as on any Linux desktop.
+  applicationMenu_ = menuBar()->addMenu("&Mervo");
   applicationMenu_->addAction("About Mervo", this, &MainWindow::showAbout);
   applicationMenu_->addAction(makeCheckForUpdatesAction(updater, applicationMenu_));
   applicationMenu_->addSeparator();
   auto* quit = applicationMenu_->addAction("Quit Mervo", this, &QWidget::close);
   quit->setShortcut(QKeySequence::Quit);
 
-  fileMenu_ = menuBar()->addMenu("File");
+  fileMenu_ = menuBar()->addMenu("&File");
   auto& state = content_->state();
   fileMenu_->addAction("Export Settings…", this, [&state] { state.exportSettings(); });
   fileMenu_->addAction("Import Settings…", this, [&state] { state.openImportSheet(); });

@@ -2,17 +2,41 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include "ui/OnScreen.hpp"
+#include "ui/Palette.hpp"
 
 namespace mailkit {
+namespace {
+
+// Drawn above the content, which fills the whole popover; it takes no
+// presses, so the grip in the corner still does.
+class Edge : public QWidget {
+ public:
+  explicit Edge(QWidget* popover) : QWidget(popover) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QRect all = rect();
+    for (const QRect& side : {QRect(0, 0, all.width(), 1), QRect(0, all.height() - 1, all.width(), 1),
+                              QRect(0, 0, 1, all.height()), QRect(all.width() - 1, 0, 1, all.height())})
+      painter.fillRect(side, ui::color::windowFrame());
+  }
+};
+
+}  // namespace
 
 AnchoredPopover::AnchoredPopover(QWidget* anchor)
-    : QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor) {
+    : QWidget(anchor->window(), Qt::Tool | Qt::FramelessWindowHint), anchor_(anchor), edge_(new Edge(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   // Alerts and pickers of the view are windows of their own and answer
   // Escape themselves; this one is only active while the popover is.
@@ -33,6 +57,7 @@ void AnchoredPopover::setContent(QWidget* content) {
   layout->setSizeConstraint(QLayout::SetFixedSize);  // follows the content's size
   layout->addWidget(content);
   content->installEventFilter(this);
+  edge_->raise();
 }
 
 bool AnchoredPopover::eventFilter(QObject* watched, QEvent* event) {
@@ -81,6 +106,7 @@ void AnchoredPopover::showEvent(QShowEvent* event) {
 
 void AnchoredPopover::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  edge_->setGeometry(rect());
   // Resized while shown (by its grip), it keeps its top left corner, as a
   // window resized by its corner does, so that the grip follows the pointer;
   // moved only as far as it must to stay on the screen.

@@ -13,6 +13,10 @@ namespace mailkit {
 // (of this program or another) becomes active. A press on the anchor is left
 // to the anchor, which opens and closes it.
 //
+// Like Mail's, it has a one-pixel edge in the palette's frame colour, over
+// the outermost pixels of its content: without a compositor's shadow its
+// grey would run into the grey of the window behind it.
+//
 // It is a tool window rather than a Qt::Popup: a popup takes every mouse and
 // key event of the program while it is open, so the alerts the popover's view
 // opens could not be answered.
@@ -39,6 +43,7 @@ class AnchoredPopover : public QWidget {
 
   QPointer<QWidget> anchor_;
   QPointer<QWidget> content_;
+  QWidget* edge_;
   // Where the popover's top left corner belongs, as it was last placed: Qt's
   // own records of it can be stale (see the LayoutRequest in eventFilter).
   // It hangs from its button, as Mail's does, which cannot be moved: a move

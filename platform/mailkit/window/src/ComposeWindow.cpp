@@ -17,6 +17,7 @@
 #include "AnchoredPopover.hpp"
 #include "foundation/Console.hpp"
 #include "ui/OnScreen.hpp"
+#include "ui/TypingKeys.hpp"
 
 namespace mailkit {
 
@@ -102,6 +103,9 @@ ComposeWindow::ComposeWindow(std::unique_ptr<ReplySession> session, ViewFactory 
   body_->setTabChangesFocus(true);
   sendButton_->setFocusPolicy(Qt::StrongFocus);
   extensionButton_->setFocusPolicy(Qt::StrongFocus);
+  // Alt+Q opens the assistant; no other Alt or Ctrl key types into the mail.
+  for (QWidget* input : {static_cast<QWidget*>(to_), static_cast<QWidget*>(subject_), static_cast<QWidget*>(body_)})
+    ui::typeNothingWithAltOrCtrl(*input);
   QWidget* const order[] = {to_, subject_, body_, sendButton_, extensionButton_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   to_->setFocus();  // not Send, which comes first on screen: Space there would send at once

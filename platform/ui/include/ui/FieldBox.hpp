@@ -10,7 +10,8 @@ namespace ui {
 // around the inner editor (and the style's focus ring while that has focus;
 // one that is read-only, or whose style has no ring, wears the keyboard's ring
 // when the keyboard brought the focus) and pads the editor by the style's
-// padding.
+// padding. It takes the focus as its editor does, passing it on, and no key
+// pressed with Alt or Ctrl alone types into the editor (TypingKeys.hpp).
 class FieldBox : public QWidget {
   Q_OBJECT
 

@@ -24,6 +24,9 @@ QColor windowBackground();
 QColor controlBackground();
 QColor textBackground();
 QColor separator();
+// The edge of a window that the window manager draws no frame around (the
+// assistant's popover), as the palette's own frames are drawn.
+QColor windowFrame();
 
 // Translucent fills for controls and cards.
 QColor systemFill();

@@ -15,7 +15,8 @@ namespace ui {
 // (its plainTextEdit's document holds a break between two pieces that the
 // text does not: read the text here). Tab and Shift+Tab move the focus on
 // and back; no key types a tab. Reached by the keyboard it wears the focus
-// ring, also where its style draws none.
+// ring, also where its style draws none. Return and Shift+Return type a line
+// break ("\n"); a line separator (U+2028) in a text given or pasted stays.
 class TextEditor : public FieldBox {
   Q_OBJECT
 

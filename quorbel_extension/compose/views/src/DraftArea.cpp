@@ -3,6 +3,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "compose/DraftEditing.hpp"
 #include "compose_views/PopoverParts.hpp"
 #include "foundation/Text.hpp"
@@ -104,6 +106,13 @@ DraftArea::DraftArea(MailPopoverModel& popover, QWidget* parent) : QWidget(paren
   draftColumn->addLayout(row);
   column->addWidget(draftSection_);
   bindings_.visible(draftSection_, popover.hasGeneratedDraft);
+  // A draft that arrives takes the keyboard: the control that asked for it
+  // was disabled while it came, or folded away with its group, and the
+  // focus had moved on to wherever Qt found room.
+  bindings_.observe<bool>(popover.isLoading, [this, &popover, wasLoading = false](bool loading) mutable {
+    if (std::exchange(wasLoading, loading) && !loading && popover.hasGeneratedDraft.get() && !popover.error.get())
+      editor_->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 }  // namespace quorbel::views

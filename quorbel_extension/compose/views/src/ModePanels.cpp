@@ -95,7 +95,8 @@ AIAgentPanel::AIAgentPanel(MailPopoverModel& popover, QWidget* parent) : QWidget
   content->addSpacing(5);
   content->addWidget(headline("Customize Reply Style:", questions_->content()));
   content->addSpacing(-5);
-  content->addWidget(new DraftStyleControlsView(popover, questions_->content()));
+  style_ = new DraftStyleControlsView(popover, questions_->content());
+  content->addWidget(style_);
   content->addWidget(new ui::Divider(questions_->content()));
   draft_ = makeDraftButton(questions_->content());
   connect(draft_, &ui::StyledButton::clicked, this, [&popover] { popover.generateReplyFromAnswers(); });
@@ -119,6 +120,7 @@ AIAgentPanel::AIAgentPanel(MailPopoverModel& popover, QWidget* parent) : QWidget
 
 void AIAgentPanel::rebuildQuestions(const std::vector<std::string>& questions) {
   qDeleteAll(questionList_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+  ui::TextField* previous = nullptr;
   for (std::size_t index = 0; index < questions.size(); ++index) {
     auto* entry = new QWidget(questionList_);
     auto* column = new QVBoxLayout(entry);
@@ -133,7 +135,19 @@ void AIAgentPanel::rebuildQuestions(const std::vector<std::string>& questions) {
             [this, index](const QString& text) { popover_.setAnswer(index, text.toStdString()); });
     column->addWidget(answer);
     questionList_->layout()->addWidget(entry);
+    // Made after everything else, the fields would come last to Tab; they
+    // stand under the group's header, above the style controls.
+    QWidget::setTabOrder(previous ? static_cast<QWidget*>(previous) : questions_->header(), answer);
+    // Return goes on to the next answer, as a form is filled in; in the
+    // last it drafts, as in Write's instruction.
+    if (previous)
+      connect(previous, &ui::TextField::returnPressed, answer, [answer] { answer->setFocus(Qt::TabFocusReason); });
+    previous = answer;
   }
+  if (previous)
+    connect(previous, &ui::TextField::returnPressed, this, [this] {
+      if (draft_->isEnabled()) popover_.generateReplyFromAnswers();
+    });
 }
 
 QList<ui::TextField*> AIAgentPanel::answerFields() const { return questionList_->findChildren<ui::TextField*>(); }

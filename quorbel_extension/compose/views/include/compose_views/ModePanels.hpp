@@ -33,7 +33,8 @@ class WritePanel : public QWidget {
 };
 
 // AI Agent: the analysis, then one answer field per guiding question and the
-// reply's Draft button.
+// reply's Draft button. Tab reaches the answers in order before the style
+// controls; Return in an answer goes on to the next, and in the last drafts.
 class AIAgentPanel : public QWidget {
  public:
   AIAgentPanel(MailPopoverModel& popover, QWidget* parent = nullptr);
@@ -42,6 +43,7 @@ class AIAgentPanel : public QWidget {
   QLabel* errorLine() const { return error_; }
   ui::DisclosureGroup* questionsGroup() const { return questions_; }
   QList<ui::TextField*> answerFields() const;
+  DraftStyleControlsView* styleControls() const { return style_; }
   ui::StyledButton* draftButton() const { return draft_; }
 
  private:
@@ -52,6 +54,7 @@ class AIAgentPanel : public QWidget {
   QLabel* error_;
   ui::DisclosureGroup* questions_;
   QWidget* questionList_;
+  DraftStyleControlsView* style_;
   ui::StyledButton* draft_;
   Bindings bindings_;
 };
