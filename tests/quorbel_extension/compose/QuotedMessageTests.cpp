@@ -193,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "I'm sorry to have to inform you that your message could not\nbe delivered to one or more "
                    "recipients.\n\n<nobody@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n"
                    "From: sam@example.org\nSubject: Hello\nTo: nobody@example.com\n\nThe returned message, quoted in place."},
+        // A digest whose messages must be mended before they are read.
+        CorpusCase{"digest_of_mended_messages",
+                   "From: Dana <dana@example.org>\nSubject: The room\n\nRoom 4.01 is booked for Friday.\n\n"
+                   "From: Lee <lee@example.org>\nSubject: The agenda\n\nBudget first, then the roadmap.\n\n"
+                   "From: Kim <kim@example.org>\nSubject: Lunch\n\nLunch at noon."},
         CorpusCase{"inline_named_text_part_shift_jis", "サムさん\n議事録です。\n\n一、予算は承認されました。"},
         // Transfer encodings that a multipart names for itself mean nothing.
         CorpusCase{"multipart_with_transfer_encoding", "Профиль обновлён."},
