@@ -6,6 +6,7 @@
 #include "MailSamples.hpp"
 #include "compose/QuotedMessage.hpp"
 #include "foundation/OSLog.hpp"
+#include "mailkit/MessageFile.hpp"
 #include "test_support/TempDir.hpp"
 
 namespace {
@@ -210,6 +211,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuotedMessage, NoOriginalMessage) {
   EXPECT_EQ(quorbel::quotedMessageText(MEComposeContext{}, logger), "[No original message to quote.]");
+}
+
+// The host's reading of the message is quoted, the raw message not read
+// again; the rules for data without header fields hold for it all the same.
+TEST(QuotedMessage, QuotesTheHostsReadingOfTheMessage) {
+  auto quotedWithReading = [](std::string raw, std::string read) {
+    MEMessage original;
+    original.rawData = std::move(raw);
+    original.readForm = std::make_shared<const mailkit::MessageFile>(mailkit::MessageFile::parse(std::move(read)));
+    return quorbel::quotedMessageText(MEComposeContext{std::make_shared<const MEMessage>(original)}, logger);
+  };
+  EXPECT_EQ(quotedWithReading("Subject: x\r\n\r\nAs received", "Subject: x\r\n\r\nAs the host read it"),
+            "As the host read it");
+  EXPECT_EQ(quotedWithReading("Subject: x\r\n\r\nAs received", std::string(5001, 'a')),
+            "[Could not reliably isolate message body. Raw data too large.]");
 }
 
 TEST(QuotedMessage, WithoutBlankLineKeptUpTo5000Characters) {
