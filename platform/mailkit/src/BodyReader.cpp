@@ -89,8 +89,8 @@ std::optional<ContentInPlace> contentInPlace(GMimePart* part) {
 }
 
 // The content of a leaf part as it stands in the message, still encoded.
-// Read straight from its stream: a digest's messages without a
-// Content-Type are each looked at this way.
+// Read straight from its stream into one string: a digest's messages
+// without a Content-Type are each looked at this way.
 std::string rawContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   GMimeStream* raw = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
@@ -98,6 +98,7 @@ std::string rawContent(GMimePart* part) {
   std::string bytes;
   char buffer[4096];
   g_mime_stream_reset(raw);
+  bytes.reserve(static_cast<std::size_t>(std::max<gint64>(g_mime_stream_length(raw), 0)));
   for (ssize_t count; (count = g_mime_stream_read(raw, buffer, sizeof buffer)) > 0;)
     bytes.append(buffer, static_cast<std::size_t>(count));
   g_mime_stream_reset(raw);
