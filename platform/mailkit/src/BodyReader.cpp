@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AsciiText.hpp"
-#include "HeadedStream.hpp"
+#include "EntityReader.hpp"
 #include "MessageRepairs.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
@@ -444,7 +444,7 @@ class BodyReader {
     std::size_t openWhenRead;
   };
   std::vector<Pending> open_;
-  gmime::HeadedEntityReader messages_;  // of the messages inside the message
+  gmime::EntityReader messages_;  // of the messages inside the message
   std::vector<Held> held_;  // in the order read, the deepest last
   std::size_t mendBudget_;
   std::size_t messageBudget_;  // what messages inside the message may still read in place

@@ -1,4 +1,4 @@
-#include "HeadedStream.hpp"
+#include "EntityReader.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -23,11 +23,12 @@ struct HeadedStreamClass {
 
 G_DEFINE_TYPE(HeadedStream, headed_stream, GMIME_TYPE_STREAM)
 
-HeadedStream* headed(gpointer stream) { return G_TYPE_CHECK_INSTANCE_CAST(stream, headed_stream_get_type(), HeadedStream); }
+HeadedStream* headed(gpointer stream) {
+  return G_TYPE_CHECK_INSTANCE_CAST(stream, headed_stream_get_type(), HeadedStream);
+}
 
-const char* bodyBytes(const HeadedStream* self) {
-  return reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(self->memory))->data) +
-         self->bodyStart;
+const char* bytesOf(GMimeStream* memory) {
+  return reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory))->data);
 }
 
 GMimeStream* newHeadedStream(std::string_view header, GMimeStream* memory, gint64 bodyStart, gint64 start, gint64 end) {
@@ -45,9 +46,11 @@ ssize_t read(GMimeStream* stream, char* buffer, size_t length) {
   const gint64 count = std::min(static_cast<gint64>(length), std::max<gint64>(stream->bound_end - stream->position, 0));
   const gint64 fromHeader = std::clamp<gint64>(self->headerLength - stream->position, 0, count);
   if (fromHeader > 0) std::memcpy(buffer, self->header + stream->position, static_cast<size_t>(fromHeader));
-  if (count > fromHeader)
-    std::memcpy(buffer + fromHeader, bodyBytes(self) + (stream->position + fromHeader - self->headerLength),
+  if (count > fromHeader) {
+    const gint64 inBody = stream->position + fromHeader - self->headerLength;
+    std::memcpy(buffer + fromHeader, bytesOf(self->memory) + self->bodyStart + inBody,
                 static_cast<size_t>(count - fromHeader));
+  }
   stream->position += count;
   return static_cast<ssize_t>(count);
 }
@@ -112,23 +115,21 @@ void headed_stream_init(HeadedStream*) {}
 
 }  // namespace
 
-HeadedEntityReader::HeadedEntityReader()
+EntityReader::EntityReader()
     : nothing_((initialise(), g_mime_stream_mem_new())), parser_(g_mime_parser_new_with_stream(nothing_.get())) {}
 
-Object<GMimeObject> HeadedEntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
-  const auto* bytes = reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory))->data);
+Object<GMimeObject> EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
   const auto length = static_cast<gint64>(headerFields.size() + body.size());
-  Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - bytes, 0, length));
+  Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - bytesOf(memory), 0, length));
   g_mime_parser_init_with_stream(parser_.get(), stream.get());
   Object<GMimeObject> entity(g_mime_parser_construct_part(parser_.get(), parserOptions()));
   g_mime_parser_init_with_stream(parser_.get(), nothing_.get());
   return entity;
 }
 
-Object<GMimeObject> HeadedEntityReader::read(std::string_view headerFields, std::string_view body) {
+Object<GMimeObject> EntityReader::read(std::string_view headerFields, std::string_view body) {
   Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
-  const auto* bytes = reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory.get()))->data);
-  return read(headerFields, memory.get(), {bytes, body.size()});
+  return read(headerFields, memory.get(), {bytesOf(memory.get()), body.size()});
 }
 
 }  // namespace mailkit::gmime

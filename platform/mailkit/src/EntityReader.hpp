@@ -16,9 +16,9 @@ namespace mailkit::gmime {
 
 // One GMime parser reads the entities in turn: making a parser costs more
 // than reading a small entity does.
-class HeadedEntityReader {
+class EntityReader {
  public:
-  HeadedEntityReader();
+  EntityReader();
 
   // GMime's reading of the header fields (each on its line, then the blank
   // line) followed by the body: bytes of the memory stream, or bytes it
