@@ -27,7 +27,7 @@ HeadedStream* headed(gpointer stream) {
   return G_TYPE_CHECK_INSTANCE_CAST(stream, headed_stream_get_type(), HeadedStream);
 }
 
-const char* bytesOf(GMimeStream* memory) {
+const char* memoryBytes(GMimeStream* memory) {
   return reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory))->data);
 }
 
@@ -48,7 +48,7 @@ ssize_t read(GMimeStream* stream, char* buffer, size_t length) {
   if (fromHeader > 0) std::memcpy(buffer, self->header + stream->position, static_cast<size_t>(fromHeader));
   if (count > fromHeader) {
     const gint64 inBody = stream->position + fromHeader - self->headerLength;
-    std::memcpy(buffer + fromHeader, bytesOf(self->memory) + self->bodyStart + inBody,
+    std::memcpy(buffer + fromHeader, memoryBytes(self->memory) + self->bodyStart + inBody,
                 static_cast<size_t>(count - fromHeader));
   }
   stream->position += count;
@@ -120,7 +120,7 @@ EntityReader::EntityReader()
 
 Object<GMimeObject> EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
   const auto length = static_cast<gint64>(headerFields.size() + body.size());
-  Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - bytesOf(memory), 0, length));
+  Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - memoryBytes(memory), 0, length));
   g_mime_parser_init_with_stream(parser_.get(), stream.get());
   Object<GMimeObject> entity(g_mime_parser_construct_part(parser_.get(), parserOptions()));
   g_mime_parser_init_with_stream(parser_.get(), nothing_.get());
@@ -129,7 +129,7 @@ Object<GMimeObject> EntityReader::read(std::string_view headerFields, GMimeStrea
 
 Object<GMimeObject> EntityReader::read(std::string_view headerFields, std::string_view body) {
   Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
-  return read(headerFields, memory.get(), {bytesOf(memory.get()), body.size()});
+  return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
 }
 
 }  // namespace mailkit::gmime
