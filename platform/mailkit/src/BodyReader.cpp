@@ -7,6 +7,7 @@
 
 #include "AsciiText.hpp"
 #include "EnrichedText.hpp"
+#include "EntityReader.hpp"
 #include "MessageRepairs.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
@@ -31,8 +32,8 @@ constexpr std::size_t kLeastReadAgain = 1 << 20;
 // one whole, attachments included: a forward of a forward of a forward is
 // read however large the attachment at its bottom, as long as the messages
 // read add up to no more than this many times the body. Past that, and
-// past what mends may read again for one that must be decoded or mended
-// first, a message is left out with a notice in its place.
+// past what mends may read again for one that must be decoded first, a
+// message is left out with a notice in its place.
 constexpr std::size_t kMessagesReadPerBody = 8;
 constexpr std::string_view kMessageLeftOut = "[A forwarded message is left out here: the mail is too large to read all of it.]";
 
@@ -61,11 +62,10 @@ std::string decodedContent(GMimePart* part) {
 }
 
 // The content of a leaf part that needs no decoding, where it stands in the
-// memory GMime read it from, and the stream GMime reads it with.
+// memory GMime read it from, and the memory stream that holds it.
 struct ContentInPlace {
   std::string_view bytes;
   GMimeStream* stream;
-  gint64 start;  // of the bytes in the stream
 };
 std::optional<ContentInPlace> contentInPlace(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
@@ -84,20 +84,25 @@ std::optional<ContentInPlace> contentInPlace(GMimePart* part) {
   const gint64 start = g_mime_stream_tell(stream);
   const gint64 length = g_mime_stream_length(stream);
   if (!memory || start < 0 || length < 0 || start + length > static_cast<gint64>(memory->len)) return std::nullopt;
-  return ContentInPlace{{reinterpret_cast<const char*>(memory->data) + start, static_cast<std::size_t>(length)}, stream,
-                        start};
+  const std::string_view bytes(reinterpret_cast<const char*>(memory->data) + start, static_cast<std::size_t>(length));
+  return ContentInPlace{bytes, stream};
 }
 
 // The content of a leaf part as it stands in the message, still encoded.
+// Read straight from its stream into one string: a digest's messages
+// without a Content-Type are each looked at this way.
 std::string rawContent(GMimePart* part) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   GMimeStream* raw = content ? g_mime_data_wrapper_get_stream(content) : nullptr;
   if (!raw) return "";
-  gmime::Object<GMimeStream> memory(g_mime_stream_mem_new());
+  std::string bytes;
+  char buffer[4096];
   g_mime_stream_reset(raw);
-  g_mime_stream_write_to_stream(raw, memory.get());
+  bytes.reserve(static_cast<std::size_t>(std::max<gint64>(g_mime_stream_length(raw), 0)));
+  for (ssize_t count; (count = g_mime_stream_read(raw, buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<std::size_t>(count));
   g_mime_stream_reset(raw);
-  return gmime::bytesOf(memory.get());
+  return bytes;
 }
 
 std::string declaredCharset(GMimeObject* object) {
@@ -236,13 +241,13 @@ class BodyReader {
   // hold them, each stream holding the one it is read from: freed deepest
   // first, none frees a chain of them by recursion.
   ~BodyReader() {
-    while (!mended_.empty()) mended_.pop_back();
+    while (!held_.empty()) held_.pop_back();
   }
 
   BodyPart read(GMimeObject* body) {
     BodyPart top;  // holds the body's part, if it has one to read
     visit(body, {&top, 0, false}, "", true);
-    while (!open_.empty()) {
+    for (letGoOfWhatIsRead(); !open_.empty(); letGoOfWhatIsRead()) {
       Pending& pending = open_.back();
       if (pending.next == kWhole) {
         const Pending whole = std::move(pending);
@@ -343,8 +348,7 @@ class BodyReader {
     source += "\r\n" + content;
     gmime::Object<GMimeObject> part = gmime::parsedEntity(source);
     if (!part) return object;
-    mended_.push_back(std::move(part));
-    return mended_.back().get();
+    return hold(std::move(part));
   }
 
   // Whether content this long may be read once more; if so, it is counted.
@@ -356,7 +360,9 @@ class BodyReader {
 
   // A message inside the message (forwarded, returned, of a digest), read
   // as the message itself is: its header block, then its body in place.
-  // Past the deepest nesting the message joins the part that holds it.
+  // GMime is handed its MIME fields and its body, never the rest of its
+  // header fields, of which a reader shows four. Past the deepest nesting
+  // the message joins the part that holds it.
   void readMessage(GMimePart* part, Holder holder) {
     const std::optional<ContentInPlace> inPlace = contentInPlace(part);
     const std::string decoded = inPlace ? "" : decodedContent(part);
@@ -367,14 +373,11 @@ class BodyReader {
       return;
     }
     gmime::Object<GMimeObject> body;
-    if (inPlace && message->asItStands && content.size() <= messageBudget_) {
+    if (inPlace && content.size() <= messageBudget_) {
       messageBudget_ -= content.size();
-      const gint64 start = inPlace->start;
-      gmime::Object<GMimeStream> entity(
-          g_mime_stream_substream(inPlace->stream, start, start + static_cast<gint64>(content.size())));
-      body = gmime::parsedEntity(entity.get());
-    } else if (!(inPlace && message->asItStands) && readAgain(content.size())) {
-      body = gmime::parsedEntity(message->mimeEntity());
+      body = messages_.read(message->mimeFields, inPlace->stream, message->body);
+    } else if (!inPlace && readAgain(content.size())) {
+      body = messages_.read(message->mimeFields, message->body);
     } else {
       holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, std::string(kMessageLeftOut), {}, {}});
       return;
@@ -388,8 +391,7 @@ class BodyReader {
       holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, std::move(read.text), {}, {}});
     }
     if (!body) return;
-    mended_.push_back(std::move(body));
-    open_.push_back({mended_.back().get(), kWhole, inner, ""});
+    open_.push_back({hold(std::move(body)), kWhole, inner, ""});
   }
 
   void openMultipart(GMimeObject* object, Holder holder) {
@@ -427,10 +429,8 @@ class BodyReader {
         std::string source = "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + *boundary +
                              "\"\r\n\r\n" + std::string(content);
         gmime::Object<GMimeObject> part = gmime::parsedEntity(source);
-        if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0) {
-          mended_.push_back(std::move(part));
-          return openMultipart(mended_.back().get(), holder);
-        }
+        if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0)
+          return openMultipart(hold(std::move(part)), holder);
       }
     }
     readLines(content, holder);
@@ -455,8 +455,25 @@ class BodyReader {
     holder.part->parts.push_back(std::move(lines));
   }
 
+  // A tree read again or in place, kept while its parts are read: until as
+  // few readings are open as when it was read.
+  GMimeObject* hold(gmime::Object<GMimeObject> tree) {
+    held_.push_back({std::move(tree), open_.size()});
+    return held_.back().tree.get();
+  }
+  // Lets go of the trees whose parts are all read, deepest first: what is
+  // kept of a message inside the message is what was read of it.
+  void letGoOfWhatIsRead() {
+    while (!held_.empty() && held_.back().openWhenRead >= open_.size()) held_.pop_back();
+  }
+
+  struct Held {
+    gmime::Object<GMimeObject> tree;
+    std::size_t openWhenRead;
+  };
   std::vector<Pending> open_;
-  std::vector<gmime::Object<GMimeObject>> mended_;  // read again or in place, kept while their parts are read
+  gmime::EntityReader messages_;  // of the messages inside the message
+  std::vector<Held> held_;  // in the order read, the deepest last
   std::size_t mendBudget_;
   std::size_t messageBudget_;  // what messages inside the message may still read in place
 };

@@ -5,6 +5,7 @@
 #include "AsciiText.hpp"
 #include "BodyReader.hpp"
 #include "GMime.hpp"
+#include "EntityReader.hpp"
 #include "MessageRepairs.hpp"
 #include "foundation/AtomicFile.hpp"
 #include "foundation/Text.hpp"
@@ -32,10 +33,9 @@ MessageFile MessageFile::parse(std::string rawData) {
   // Values are decoded here when they are asked for: GMime's own decoding of
   // encoded words stops after a padded Base64 word.
   file.fields_ = std::move(readable->fields);
-  const std::string entity = readable->mimeEntity();
-  gmime::Object<GMimeObject> body = gmime::parsedEntity(entity);
+  gmime::Object<GMimeObject> body = gmime::EntityReader().read(readable->mimeFields, readable->body);
   file.headerCharset_ = textPartCharset(body.get());
-  file.body_ = readBody(body.get(), entity.size());
+  file.body_ = readBody(body.get(), readable->mimeFields.size() + readable->body.size());
   return file;
 }
 

@@ -126,7 +126,6 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
   Line line = lineAt(raw, 0);
   while (line.start < raw.size() && (isBlankLine(textOf(raw, line)) || textOf(raw, line).starts_with("From ")))
     line = lineAt(raw, line.next);
-  bool mended = line.start > 0;
   if (line.start >= raw.size() || !isHeaderField(textOf(raw, line))) return std::nullopt;
   // A line break put in is of the kind the message uses.
   std::string_view lineBreak = raw.substr(line.end, line.next - line.end);
@@ -144,9 +143,7 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
       fields.back().end = line.next;
     } else if (isHeaderField(text)) {
       fields.push_back({line.start, line.next});
-    } else {
-      mended = true;
-      if (isStrayLine(raw, line)) continue;
+    } else if (!isStrayLine(raw, line)) {
       bodyStart = line.start;  // the blank line is missing
       break;
     }
@@ -154,11 +151,7 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
   auto isContentType = [&](const Field& f) {
     return ascii::equalsIgnoringCase(fieldName(textOf(raw, lineAt(raw, f.start))), "Content-Type");
   };
-  if (std::ranges::none_of(fields, isContentType)) {
-    const std::size_t displacedEnd = afterDisplacedFields(raw, bodyStart, fields);
-    mended = mended || displacedEnd != bodyStart;
-    bodyStart = displacedEnd;
-  }
+  if (std::ranges::none_of(fields, isContentType)) bodyStart = afterDisplacedFields(raw, bodyStart, fields);
   std::string_view body = raw.substr(bodyStart);
 
   auto fieldText = [&](const Field& f) { return raw.substr(f.start, f.end - f.start); };
@@ -182,7 +175,6 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
   }
   message.mimeFields += lineBreak;
   message.body = body;
-  message.asItStands = !mended && contentTypes.size() < 2;
   return message;
 }
 

@@ -19,13 +19,12 @@ bool isHeaderField(std::string_view line);
 // raw values in order, and apart from them its body with the MIME fields
 // (Content-*, MIME-Version) before it. A MIME reader is given only the
 // latter: it would read address fields as it builds the message, following
-// groups nested in one another by recursion as deep as a field has colons.
+// groups nested in one another by recursion as deep as a field has colons,
+// and every other field it would read for nothing.
 struct ReadableMessage {
   std::vector<std::pair<std::string, std::string>> fields;
-  std::string mimeFields;   // each on its line, then the blank line
-  std::string_view body;    // in the raw message
-  bool asItStands = false;  // nothing mended: a MIME reader takes the raw message to the same fields and body
-  std::string mimeEntity() const { return mimeFields + std::string(body); }
+  std::string mimeFields;  // each on its line, then the blank line
+  std::string_view body;   // in the raw message
 };
 
 // The raw message mended: blank lines before the header block (iPhone and

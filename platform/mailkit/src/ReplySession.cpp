@@ -24,16 +24,20 @@ std::string joinedAddresses(const std::vector<MEEmailAddress>& addresses) {
 
 std::expected<std::unique_ptr<ReplySession>, std::string> ReplySession::open(MEExtension& extension,
                                                                             const std::filesystem::path& messageFile) {
-  auto original = MessageFile::read(messageFile);
-  if (!original) return std::unexpected(original.error());
-  auto originalMessage = std::make_shared<const MEMessage>(original->message());
-  auto session = std::make_shared<MEComposeSession>(original->replyDraft(), MEComposeContext{originalMessage});
+  auto read = MessageFile::read(messageFile);
+  if (!read) return std::unexpected(read.error());
+  // The extension is handed the file as read here: it reads none of it again.
+  auto original = std::make_shared<const MessageFile>(std::move(*read));
+  MEMessage originalMessage = original->message();
+  originalMessage.readForm = original;
+  auto session = std::make_shared<MEComposeSession>(
+      original->replyDraft(), MEComposeContext{std::make_shared<const MEMessage>(std::move(originalMessage))});
   auto handler = extension.handlerForComposeSession(*session);
   handler->mailComposeSessionDidBegin(*session);
-  return std::unique_ptr<ReplySession>(new ReplySession(std::move(*original), std::move(session), std::move(handler)));
+  return std::unique_ptr<ReplySession>(new ReplySession(std::move(original), std::move(session), std::move(handler)));
 }
 
-ReplySession::ReplySession(MessageFile original, std::shared_ptr<MEComposeSession> session,
+ReplySession::ReplySession(std::shared_ptr<const MessageFile> original, std::shared_ptr<MEComposeSession> session,
                            std::shared_ptr<MEComposeSessionHandler> handler)
     : original_(std::move(original)), session_(std::move(session)), handler_(std::move(handler)) {}
 
@@ -57,7 +61,7 @@ void ReplySession::send(const std::string& body, const std::filesystem::path& ou
     if (refusal) return completion(refusal);
     std::ofstream out(outFile, std::ios::binary | std::ios::trunc);
     out << outgoingMessageText(session_->mailMessage(), body, handler_->additionalHeadersForSession(*session_),
-                               original_.header("Message-ID"));
+                               original_->header("Message-ID"));
     out.close();
     if (!out) return completion(platform::makeError("MailHost", 1, "Cannot write " + outFile.string()));
     completion(nullptr);

@@ -1,5 +1,7 @@
 #include "compose/QuotedMessage.hpp"
 
+#include <optional>
+
 #include "foundation/Text.hpp"
 #include "mailkit/MessageFile.hpp"
 #include "router/ExtensionConfig.hpp"
@@ -18,7 +20,11 @@ std::string quotedMessageText(const mailkit::MEComposeContext& context, const pl
   if (!raw) return "[Original message rawData is nil or could not be decoded to UTF-8]";
   if (ExtensionConfig::isDebugLoggingEnabled())
     logger.log(platform::LogType::defaultLevel, "Original Quoted HTML: " + *raw);
-  auto message = mailkit::MessageFile::parse(*raw);
+  // The host's reading when it hands one over: a large message is read once.
+  std::optional<mailkit::MessageFile> readHere;
+  const mailkit::MessageFile& message = context.originalMessage->readForm
+                                            ? *context.originalMessage->readForm
+                                            : readHere.emplace(mailkit::MessageFile::parse(*raw));
   // Data that is no mail message has no body to isolate; a short text is
   // taken whole, a long one would only bury the prompt.
   if (!message.hasHeaderFields() && platform::text::characterCount(message.body().text) > kLargestTextWithoutHeaders)

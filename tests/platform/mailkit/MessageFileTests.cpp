@@ -566,7 +566,9 @@ TEST(MessageFile, MessagesInsideMessagesAreReadWithoutRecursion) {
 // A forward of a forward ... of a message with a large attachment (1 MiB):
 // every message is quoted under its header block, the original too, as deep
 // as reading each message whole, attachment and all, stays within a few
-// times the mail; deeper, a notice stands where the rest is left out.
+// times the mail; deeper, a notice stands where the rest is left out. A
+// forwarded message that must be mended first (here a blank line before its
+// header fields) is read in place all the same, as deep as the others.
 TEST(MessageFile, ForwardsOfALargeMessageAreQuotedOrSaidToBeLeftOut) {
   std::string original = "From: Alice <alice@example.com>\r\nSubject: Contract\r\nContent-Type: multipart/mixed; "
                          "boundary=\"o\"\r\n\r\n--o\r\nContent-Type: text/plain\r\n\r\nPlease sign.\r\n--o\r\n"
@@ -574,14 +576,19 @@ TEST(MessageFile, ForwardsOfALargeMessageAreQuotedOrSaidToBeLeftOut) {
                          "Content-Transfer-Encoding: base64\r\n\r\n";
   for (int i = 0; i < (1 << 20) / 78; ++i) original += std::string(76, 'Q') + "\r\n";
   original += "--o--\r\n";
-  for (int forwards : {3, 20}) {
+  const struct {
+    int forwards;
+    std::string beforeEachMessage;
+  } chains[] = {{3, ""}, {20, ""}, {3, "\r\n"}, {20, "\r\n"}};
+  for (const auto& [forwards, beforeEachMessage] : chains) {
+    SCOPED_TRACE(std::to_string(forwards) + (beforeEachMessage.empty() ? " forwards" : " mended forwards"));
     std::string message = original;
     std::string quoted = "From: Alice <alice@example.com>\nSubject: Contract\n\nPlease sign.";
     for (int i = forwards; i > 0; --i) {
       const std::string b = "f" + std::to_string(i), note = "Note " + std::to_string(i) + ".";
       message = "From: F" + std::to_string(i) + " <f@example.org>\r\nSubject: Fwd\r\nContent-Type: multipart/mixed; boundary=\"" +
                 b + "\"\r\n\r\n--" + b + "\r\nContent-Type: text/plain\r\n\r\n" + note + "\r\n--" + b +
-                "\r\nContent-Type: message/rfc822\r\n\r\n" + message + "\r\n--" + b + "--\r\n";
+                "\r\nContent-Type: message/rfc822\r\n\r\n" + beforeEachMessage + message + "\r\n--" + b + "--\r\n";
       quoted = (i > 1 ? "From: F" + std::to_string(i) + " <f@example.org>\nSubject: Fwd\n\n" : "") + note + "\n\n" + quoted;
     }
     const std::string text = quote(message);

@@ -15,9 +15,11 @@ struct RecordingHandler : MEComposeSessionHandler {
   std::vector<std::string> calls;
   platform::ErrorPtr refusal;
   std::optional<std::string> originalRaw;
+  const MessageFile* originalReadForm = nullptr;
   void mailComposeSessionDidBegin(MEComposeSession& s) override {
     calls.push_back("begin");
     originalRaw = s.composeContext().originalMessage->rawData;
+    originalReadForm = s.composeContext().originalMessage->readForm.get();
   }
   void mailComposeSessionDidEnd(MEComposeSession&) override { calls.push_back("end"); }
   std::shared_ptr<MEExtensionViewController> viewControllerForSession(MEComposeSession&) override {
@@ -67,6 +69,15 @@ TEST(ReplySession, HandsTheHandlerTheRawBytesAndEndsTheSession) {
     EXPECT_EQ(controller->preferredContentSize, (Size{450, 550}));
   }
   EXPECT_EQ(extension.compose->calls, (std::vector<std::string>{"begin", "view", "end"}));
+}
+
+// The file is read once: the extension is handed the host's reading of it.
+TEST(ReplySession, HandsTheHandlerTheMessageAsTheHostReadIt) {
+  test_support::TempDir folder;
+  FakeExtension extension;
+  auto session = ReplySession::open(extension, folder.write("m.eml", kMessage));
+  ASSERT_TRUE(session.has_value());
+  EXPECT_EQ(extension.compose->originalReadForm, &(*session)->original());
 }
 
 TEST(ReplySession, SendWritesTheMessageWithTheExtraHeaders) {

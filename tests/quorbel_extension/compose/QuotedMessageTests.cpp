@@ -6,6 +6,7 @@
 #include "MailSamples.hpp"
 #include "compose/QuotedMessage.hpp"
 #include "foundation/OSLog.hpp"
+#include "mailkit/MessageFile.hpp"
 #include "test_support/TempDir.hpp"
 
 namespace {
@@ -193,6 +194,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "I'm sorry to have to inform you that your message could not\nbe delivered to one or more "
                    "recipients.\n\n<nobody@example.com>: host mx.example.com said: 550 5.1.1 User unknown\n\n"
                    "From: sam@example.org\nSubject: Hello\nTo: nobody@example.com\n\nThe returned message, quoted in place."},
+        // A digest whose messages must be mended before they are read.
+        CorpusCase{"digest_of_mended_messages",
+                   "From: Dana <dana@example.org>\nSubject: The room\n\nRoom 4.01 is booked for Friday.\n\n"
+                   "From: Lee <lee@example.org>\nSubject: The agenda\n\nBudget first, then the roadmap.\n\n"
+                   "From: Kim <kim@example.org>\nSubject: Lunch\n\nLunch at noon."},
         CorpusCase{"inline_named_text_part_shift_jis", "サムさん\n議事録です。\n\n一、予算は承認されました。"},
         // Styled text of older mail programs; text of other types shown in place.
         CorpusCase{"enriched_and_plain_alternatives",
@@ -212,6 +218,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuotedMessage, NoOriginalMessage) {
   EXPECT_EQ(quorbel::quotedMessageText(MEComposeContext{}, logger), "[No original message to quote.]");
+}
+
+// The host's reading of the message is quoted, the raw message not read
+// again; the rules for data without header fields hold for it all the same.
+TEST(QuotedMessage, QuotesTheHostsReadingOfTheMessage) {
+  auto quotedWithReading = [](std::string raw, std::string read) {
+    MEMessage original;
+    original.rawData = std::move(raw);
+    original.readForm = std::make_shared<const mailkit::MessageFile>(mailkit::MessageFile::parse(std::move(read)));
+    return quorbel::quotedMessageText(MEComposeContext{std::make_shared<const MEMessage>(original)}, logger);
+  };
+  EXPECT_EQ(quotedWithReading("Subject: x\r\n\r\nAs received", "Subject: x\r\n\r\nAs the host read it"),
+            "As the host read it");
+  EXPECT_EQ(quotedWithReading("Subject: x\r\n\r\nAs received", std::string(5001, 'a')),
+            "[Could not reliably isolate message body. Raw data too large.]");
 }
 
 TEST(QuotedMessage, WithoutBlankLineKeptUpTo5000Characters) {

@@ -9,6 +9,8 @@
 
 namespace mailkit {
 
+class MessageFile;
+
 // A mail message as the extension sees it.
 struct MEMessage {
   std::string subject;
@@ -18,6 +20,9 @@ struct MEMessage {
   // The complete message as it was received, headers and body; absent for a
   // message that is still being written.
   std::optional<std::string> rawData;
+  // The host's reading of rawData, when the host read it: readers of the
+  // message take it rather than reading the raw message again.
+  std::shared_ptr<const MessageFile> readForm;
 
   // To, Cc and Bcc, in that order.
   std::vector<MEEmailAddress> allRecipientAddresses() const;

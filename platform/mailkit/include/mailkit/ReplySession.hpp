@@ -13,9 +13,10 @@ namespace mailkit {
 
 // Plays Mail's part for one compose window that answers a message file: it
 // asks the extension for a compose-session handler, hands it a session whose
-// original message carries the file's raw bytes, and runs the handler's
-// operations the way Mail does. Without a display this is the whole host; the
-// compose window drives the same object.
+// original message carries the file's raw bytes and the file as read here
+// (read once), and runs the handler's operations the way Mail does. Without
+// a display this is the whole host; the compose window drives the same
+// object.
 class ReplySession {
  public:
   static std::expected<std::unique_ptr<ReplySession>, std::string> open(MEExtension& extension,
@@ -25,7 +26,7 @@ class ReplySession {
   ReplySession& operator=(const ReplySession&) = delete;
 
   MEComposeSession& session() { return *session_; }
-  const MessageFile& original() const { return original_; }
+  const MessageFile& original() const { return *original_; }
 
   // The toolbar button: a new view controller from the handler, loaded.
   std::shared_ptr<MEExtensionViewController> openExtensionView();
@@ -41,9 +42,9 @@ class ReplySession {
             std::function<void(platform::ErrorPtr)> completion);
 
  private:
-  ReplySession(MessageFile original, std::shared_ptr<MEComposeSession> session,
+  ReplySession(std::shared_ptr<const MessageFile> original, std::shared_ptr<MEComposeSession> session,
                std::shared_ptr<MEComposeSessionHandler> handler);
-  MessageFile original_;
+  std::shared_ptr<const MessageFile> original_;  // the original message's read form too
   std::shared_ptr<MEComposeSession> session_;
   std::shared_ptr<MEComposeSessionHandler> handler_;
 };

@@ -1,0 +1,135 @@
+#include "EntityReader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace mailkit::gmime {
+
+namespace {
+
+// The header fields, then the body, a stretch of a memory stream's bytes;
+// positions count from the first header byte.
+struct HeadedStream {
+  GMimeStream parent;
+  char* header;  // owned
+  gint64 headerLength;
+  GMimeStream* memory;  // held: its bytes hold the body
+  gint64 bodyStart;     // in the memory's bytes
+};
+
+struct HeadedStreamClass {
+  GMimeStreamClass parent;
+};
+
+G_DEFINE_TYPE(HeadedStream, headed_stream, GMIME_TYPE_STREAM)
+
+HeadedStream* headed(gpointer stream) {
+  return G_TYPE_CHECK_INSTANCE_CAST(stream, headed_stream_get_type(), HeadedStream);
+}
+
+const char* memoryBytes(GMimeStream* memory) {
+  return reinterpret_cast<const char*>(g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(memory))->data);
+}
+
+GMimeStream* newHeadedStream(std::string_view header, GMimeStream* memory, gint64 bodyStart, gint64 start, gint64 end) {
+  HeadedStream* self = headed(g_object_new(headed_stream_get_type(), nullptr));
+  self->header = static_cast<char*>(g_memdup2(header.data(), header.size()));
+  self->headerLength = static_cast<gint64>(header.size());
+  self->memory = GMIME_STREAM(g_object_ref(memory));
+  self->bodyStart = bodyStart;
+  g_mime_stream_construct(&self->parent, start, end);
+  return &self->parent;
+}
+
+ssize_t read(GMimeStream* stream, char* buffer, size_t length) {
+  HeadedStream* self = headed(stream);
+  const gint64 count = std::min(static_cast<gint64>(length), std::max<gint64>(stream->bound_end - stream->position, 0));
+  const gint64 fromHeader = std::clamp<gint64>(self->headerLength - stream->position, 0, count);
+  if (fromHeader > 0) std::memcpy(buffer, self->header + stream->position, static_cast<size_t>(fromHeader));
+  if (count > fromHeader) {
+    const gint64 inBody = stream->position + fromHeader - self->headerLength;
+    std::memcpy(buffer + fromHeader, memoryBytes(self->memory) + self->bodyStart + inBody,
+                static_cast<size_t>(count - fromHeader));
+  }
+  stream->position += count;
+  return static_cast<ssize_t>(count);
+}
+
+ssize_t write(GMimeStream*, const char*, size_t) { return -1; }
+int flush(GMimeStream*) { return 0; }
+int close(GMimeStream*) { return 0; }
+gboolean eos(GMimeStream* stream) { return stream->position >= stream->bound_end; }
+
+int reset(GMimeStream* stream) {
+  stream->position = stream->bound_start;
+  return 0;
+}
+
+gint64 seek(GMimeStream* stream, gint64 offset, GMimeSeekWhence whence) {
+  gint64 position = offset;
+  if (whence == GMIME_STREAM_SEEK_CUR) position = stream->position + offset;
+  if (whence == GMIME_STREAM_SEEK_END) position = stream->bound_end + offset;
+  if (position < stream->bound_start || position > stream->bound_end) return -1;
+  return stream->position = position;
+}
+
+gint64 tell(GMimeStream* stream) { return stream->position; }
+gint64 length(GMimeStream* stream) { return stream->bound_end - stream->bound_start; }
+
+// A stretch of the body is a stretch of the memory stream, as GMime hands
+// out for a memory stream: its content is read in place.
+GMimeStream* substream(GMimeStream* stream, gint64 start, gint64 end) {
+  HeadedStream* self = headed(stream);
+  if (end < 0) end = stream->bound_end;
+  if (start >= self->headerLength) {
+    const gint64 shift = self->bodyStart - self->headerLength;
+    return GMIME_STREAM_GET_CLASS(self->memory)->substream(self->memory, start + shift, end + shift);
+  }
+  return newHeadedStream({self->header, static_cast<size_t>(self->headerLength)}, self->memory, self->bodyStart, start,
+                         end);
+}
+
+void finalize(GObject* object) {
+  HeadedStream* self = headed(object);
+  g_free(self->header);
+  g_object_unref(self->memory);
+  G_OBJECT_CLASS(headed_stream_parent_class)->finalize(object);
+}
+
+void headed_stream_class_init(HeadedStreamClass* type) {
+  GMimeStreamClass* stream = GMIME_STREAM_CLASS(type);
+  stream->read = read;
+  stream->write = write;
+  stream->flush = flush;
+  stream->close = close;
+  stream->eos = eos;
+  stream->reset = reset;
+  stream->seek = seek;
+  stream->tell = tell;
+  stream->length = length;
+  stream->substream = substream;
+  G_OBJECT_CLASS(type)->finalize = finalize;
+}
+
+void headed_stream_init(HeadedStream*) {}
+
+}  // namespace
+
+EntityReader::EntityReader()
+    : nothing_((initialise(), g_mime_stream_mem_new())), parser_(g_mime_parser_new_with_stream(nothing_.get())) {}
+
+Object<GMimeObject> EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
+  const auto length = static_cast<gint64>(headerFields.size() + body.size());
+  Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - memoryBytes(memory), 0, length));
+  g_mime_parser_init_with_stream(parser_.get(), stream.get());
+  Object<GMimeObject> entity(g_mime_parser_construct_part(parser_.get(), parserOptions()));
+  g_mime_parser_init_with_stream(parser_.get(), nothing_.get());
+  return entity;
+}
+
+Object<GMimeObject> EntityReader::read(std::string_view headerFields, std::string_view body) {
+  Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
+}
+
+}  // namespace mailkit::gmime
