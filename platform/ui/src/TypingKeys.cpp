@@ -20,9 +20,10 @@ class TextlessShortcutKeys : public QObject {
     if (key->text().isEmpty() || typesWithItsModifiers(*key)) return false;
     QKeyEvent textless(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
                        key->nativeModifiers(), QString(), key->isAutoRepeat(), key->count(), key->device());
+    // Left by the input, the textless key goes on to its parents from here;
+    // the key itself ends here, or they would have it twice.
     QCoreApplication::sendEvent(watched, &textless);
-    // Not taken, it goes on to the parents as the key itself.
-    key->setAccepted(textless.isAccepted());
+    key->accept();
     return true;
   }
 };

@@ -6,8 +6,10 @@
 #include "ui/TextEditor.hpp"
 #include "ui/TextField.hpp"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -656,6 +658,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifiedKey{"AltGrAsCtrlAlt", Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "\u20ac", "\u20ac"},
                       ModifiedKey{"CtrlVPastes", Qt::Key_V, Qt::ControlModifier, "v", "pasted"}),
     [](const ::testing::TestParamInfo<ModifiedKey>& info) { return std::string(info.param.name); });
+
+// Counts the keys that reach it, and leaves them to its own parents.
+class KeyCounter : public QWidget {
+ public:
+  int presses = 0;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    ++presses;
+    event->ignore();
+  }
+};
+
+// A key pressed with Alt or Ctrl that an input leaves goes on to its
+// parents once, as any key it leaves does: a parent that acts on it (a
+// sheet's Return) acts once.
+TEST(TextInput, KeyWithAltOrCtrlItLeavesReachesItsParentsOnce) {
+  KeyCounter parent;
+  auto* field = new TextField({}, FieldStyle::roundedBorder(), &parent);
+  auto* editor = new TextEditor(FieldStyle::roundedBorder(), &parent);
+  auto* picker = new PopUpPicker(&parent);
+  for (QWidget* input : {static_cast<QWidget*>(field->lineEdit()), static_cast<QWidget*>(editor->plainTextEdit()),
+                         static_cast<QWidget*>(picker)}) {
+    for (const auto modifier : {Qt::AltModifier, Qt::ControlModifier}) {
+      parent.presses = 0;
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, modifier, "\r");
+      QApplication::sendEvent(input, &press);
+      EXPECT_EQ(parent.presses, 1) << input->metaObject()->className() << " " << modifier;
+    }
+  }
+}
 
 // Tab and Shift+Tab move the focus on and back, as in any form; they never
 // type a tab, not even where nothing else could take the focus.

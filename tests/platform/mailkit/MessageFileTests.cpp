@@ -394,6 +394,59 @@ INSTANTIATE_TEST_SUITE_P(
                   "See below.\n\nStyled text, room <3>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Runs `work` with `argument` on a thread with a small stack (128 KB), as
+// a thread of a program may have.
+void onASmallStack(void* (*work)(void*), void* argument) {
+  pthread_attr_t smallStack;
+  pthread_attr_init(&smallStack);
+  pthread_attr_setstacksize(&smallStack, 128 << 10);
+  pthread_t thread;
+  ASSERT_EQ(pthread_create(&thread, &smallStack, work, argument), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&smallStack);
+}
+
+// Enriched text of any size is quoted, also on a thread with a small stack:
+// GMime's enriched filter keeps a copy of every command it reads on the
+// stack until the text it was handed is read.
+struct LargeEnrichedCase {
+  const char* name;
+  const char* type;
+  std::string text;
+  std::string quote;
+};
+void PrintTo(const LargeEnrichedCase& c, std::ostream* os) { *os << c.name; }
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string text;
+  for (std::size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+class LargeEnrichedTest : public ::testing::TestWithParam<LargeEnrichedCase> {};
+
+TEST_P(LargeEnrichedTest, IsQuotedOnASmallStack) {
+  auto read = [](void* param) -> void* {
+    const auto& c = *static_cast<const LargeEnrichedCase*>(param);
+    EXPECT_EQ(quote(std::string("Content-Type: ") + c.type + "\r\n\r\n" + c.text), c.quote);
+    return nullptr;
+  };
+  onASmallStack(read, const_cast<LargeEnrichedCase*>(&GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, LargeEnrichedTest,
+    ::testing::Values(
+        LargeEnrichedCase{"ManyCommands", "text/enriched", repeated("<x>", 30000) + "Hello", "Hello"},
+        LargeEnrichedCase{"ManyRichtextCommands", "text/richtext", repeated("<x>", 30000) + "Hello", "Hello"},
+        LargeEnrichedCase{"OneLongCommand", "text/enriched", "<" + std::string(1 << 20, 'x') + ">Hello", "Hello"},
+        // However the text is cut to be read, line breaks and spaces count
+        // as in one piece.
+        LargeEnrichedCase{"LineBreaksAndSpacesAnywhere", "text/enriched",
+                          repeated("<bold>Lunch</bold>\n\n<italic>at</italic>  noon\n", 2000),
+                          "Lunch\n" + repeated("at\u00a0 noon Lunch\n", 1999) + "at\u00a0 noon"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Text of other types is quoted as plain text where a reader shows it in
 // place: marked inline, or as a message's whole body; cards are not text.
 INSTANTIATE_TEST_SUITE_P(
@@ -554,13 +607,7 @@ TEST(MessageFile, MessagesInsideMessagesAreReadWithoutRecursion) {
     EXPECT_TRUE(MessageFile::parse(*static_cast<std::string*>(bytes)).bodyText().ends_with("Deep text"));
     return nullptr;
   };
-  pthread_attr_t smallStack;
-  pthread_attr_init(&smallStack);
-  pthread_attr_setstacksize(&smallStack, 128 << 10);
-  pthread_t thread;
-  ASSERT_EQ(pthread_create(&thread, &smallStack, read, &message), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&smallStack);
+  onASmallStack(read, &message);
 }
 
 // A forward of a forward ... of a message with a large attachment (1 MiB):

@@ -14,7 +14,7 @@ bool typesWithItsModifiers(const QKeyEvent& event);
 // Keeps every key that typesWithItsModifiers refuses from typing into
 // `input` (a line edit, a text edit, a picker that searches as one types):
 // it reaches `input` without its text, so its shortcuts (Ctrl+V, Ctrl+A)
-// still work and a key it does not take goes on to its parents. Qt's
+// still work and a key it does not take goes on to its parents, once. Qt's
 // editors type Alt+letter where no mnemonic takes it, and a menu's letter
 // pressed in a focused prompt would be saved in it.
 void typeNothingWithAltOrCtrl(QWidget& input);
