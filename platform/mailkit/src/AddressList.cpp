@@ -22,9 +22,8 @@ namespace mailkit {
 namespace {
 
 // U+FDD0, a noncharacter: never interchanged, so never meant in a field.
-// One found there is read as U+FFFD.
+// One found there, raw or decoded, is read as U+FFFD (withEncodedWordsJoined).
 constexpr std::string_view kColonStandIn = "\xEF\xB7\x90";
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
   std::string out;
@@ -140,8 +139,7 @@ struct Mailbox {
 // Each mailbox of the field once, in its order.
 std::vector<Mailbox> mailboxes(std::string_view field, std::string_view eightBitCharset) {
   gmime::initialise();
-  const std::string readable = withGroupsOpenedUp(
-      replaced(withEncodedWordsJoined(field, eightBitCharset), kColonStandIn, kReplacementCharacter));
+  const std::string readable = withGroupsOpenedUp(withEncodedWordsJoined(field, eightBitCharset));
   gmime::Object<InternetAddressList> list(internet_address_list_parse(gmime::parserOptions(), readable.c_str()));
   std::vector<Mailbox> read;
   for (int i = 0; list && i < internet_address_list_length(list.get()); ++i) {

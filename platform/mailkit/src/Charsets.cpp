@@ -163,6 +163,17 @@ bool readsASCIIBytesAsThemselves(std::string_view bytes, std::string_view charse
   return true;
 }
 
+// Whether the bytes begin with a byte order mark that the charset reads as
+// one: UTF-16 or UTF-32 text that says its own byte order.
+bool beginsWithItsByteOrderMark(std::string_view bytes, std::string_view charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  const auto looked = static_cast<int32_t>(std::min<std::size_t>(bytes.size(), 4));
+  if (!ucnv_detectUnicodeSignature(bytes.data(), looked, &length, &status) || U_FAILURE(status)) return false;
+  const std::optional<Reading> mark = readWith(bytes.substr(0, static_cast<std::size_t>(length)), charset);
+  return mark && (mark->text.empty() || mark->text == "\uFEFF");
+}
+
 // Letters, digits, white space and the marks of sentences, which every
 // charset that keeps ASCII reads as themselves; not "+" or "~", which begin
 // the shifted stretches of UTF-7 and HZ.
@@ -177,8 +188,11 @@ std::optional<std::string> goodReading(std::string_view bytes, std::string_view 
   std::optional<Reading> reading = readWith(bytes, charset);
   if (!reading || isPoor(*reading)) return std::nullopt;
   // Under a label that does not keep ASCII, the part's ASCII must read as
-  // itself: text with a byte order mark does, text in ASCII does not.
-  if (!readsASCIIAsASCII(charset) && !readsASCIIBytesAsThemselves(bytes, charset)) return std::nullopt;
+  // itself, which text in ASCII does not; text that begins with the label's
+  // byte order mark is what the label says, whatever its bytes are in ASCII.
+  if (!readsASCIIAsASCII(charset) && !beginsWithItsByteOrderMark(bytes, charset) &&
+      !readsASCIIBytesAsThemselves(bytes, charset))
+    return std::nullopt;
   if (reading->replaced > 0 && !ascii::isASCII(bytes) && platform::text::isValidUTF8(bytes))
     return std::nullopt;
   return std::move(reading->text);

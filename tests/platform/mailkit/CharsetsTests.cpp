@@ -35,6 +35,11 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"ISO2022JP", "\x1b$B$3$s\x1b(B", "ISO-2022-JP", "こん"},
         CharsetCase{"ISO2022JPWithEscapesSideBySide", "\x1b$B;qNA\x1b(B\x1b$BAwIU\x1b(B", "iso-2022-jp", "資料送付"},
         CharsetCase{"UTF16WithByteOrderMark", std::string("\xff\xfeh\0i\0", 6), "utf-16", "hi"},
+        // Whatever its bytes look like in ASCII: here those of 中文 and こんにちは.
+        CharsetCase{"UTF16WithByteOrderMarkChinese", "\xfe\xff\x4e\x2d\x65\x87", "utf-16", "中文"},
+        CharsetCase{"UTF16LittleEndianWithByteOrderMarkChinese", "\xff\xfe\x2d\x4e\x87\x65", "utf-16", "中文"},
+        CharsetCase{"UTF32WithByteOrderMarkJapanese",
+                    std::string("\xff\xfe\0\0\x53\x30\0\0\x93\x30\0\0\x6b\x30\0\0", 16), "utf-32", "こんに"},
         // No charset, or one that nothing reads: UTF-8 if valid, else windows-1252.
         CharsetCase{"NoCharsetUTF8", "Grüße", "", "Grüße"},
         CharsetCase{"NoCharsetOtherBytes", "Gr\xfc\xdf" "e \x93ok\x94", "", "Grüße “ok”"},

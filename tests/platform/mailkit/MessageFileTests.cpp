@@ -796,6 +796,11 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Renée <r@x.org>"}},
                       AddressCase{"UnclosedWordsKeptAsTheyStand", "=?a?q?a=?a?q?a =?a?q?a <a@x.org>",
                                   {"=?a?q?a=?a?q?a =?a?q?a <a@x.org>"}},
+                      // U+FDD0 is never meant in a field, raw or decoded: read as U+FFFD.
+                      AddressCase{"NoncharacterInAName", "\"a\xef\xb7\x90\" <a@x.org>", {"a\uFFFD <a@x.org>"}},
+                      AddressCase{"NoncharacterInAnEncodedName", "=?UTF-8?B?77eQ?= <a@x.org>", {"\uFFFD <a@x.org>"}},
+                      AddressCase{"NoncharacterInAWordGluedToTheName", "Ren=?UTF-8?B?77eQ?= <r@x.org>",
+                                  {"Ren\uFFFD <r@x.org>"}},
                       // Groups inside groups are opened up whatever seems to hide
                       // their colons: a "<" or "[" never closed, an angle bracket
                       // that a comma ends, a quoted string or domain literal that

@@ -9,7 +9,8 @@ namespace mailkit {
 // reader reads it: with the declared charset when that reads the bytes well,
 // a sequence it does not take read as U+FFFD; when it reads them poorly
 // (most of the characters outside ASCII stray bytes not valid in it; a cut
-// UTF-8 character does not count; its ASCII read as other characters), is
+// UTF-8 character does not count; its ASCII read as other characters, unless
+// it begins with the label's byte order mark), is
 // unknown or not given, with
 // `nextCharset` (a part's own idea of its charset, such as an HTML part's
 // <meta>), then as UTF-8 when the bytes are valid UTF-8, else as
@@ -26,7 +27,8 @@ bool readsWell(std::string_view bytes, std::string_view charset);
 
 // Whether the charset reads text written in ASCII as itself. Not so for
 // EBCDIC, or UTF-16 and UTF-32 without a byte order mark: under such a label
-// a part reads well only if its own ASCII bytes read as themselves, and raw
+// a part reads well only if it begins with the label's byte order mark or
+// its own ASCII bytes read as themselves, and raw
 // header text, ASCII by definition, is never read in it. False for a charset
 // ICU does not know.
 bool readsASCIIAsASCII(std::string_view charset);

@@ -23,7 +23,9 @@ std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCha
 // A structured field (an address list) decoded the same way, each run of
 // encoded words given back as one UTF-8 encoded word, so that an address
 // reader that decodes names itself reads the run whole and no decoded
-// character changes the field's structure.
+// character changes the field's structure. The noncharacter U+FDD0, never
+// meant in mail, is read as U+FFFD wherever it stands, so that an address
+// reader may stand it in for a character of the structure.
 std::string withEncodedWordsJoined(std::string_view raw, std::string_view eightBitCharset = {});
 
 }  // namespace mailkit
