@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -201,7 +203,21 @@ std::optional<std::string> goodReading(std::string_view bytes, std::string_view 
 }  // namespace
 
 bool readsASCIIAsASCII(std::string_view charset) {
-  return !charset.empty() && readsASCIIBytesAsThemselves(kASCIIText, charset);
+  if (charset.empty()) return false;
+  // Asked for every text part and every header field: the answers for the
+  // few labels that mail uses are kept; past them, as in hostile mail of
+  // many labels, each is worked out afresh.
+  constexpr std::size_t kLabelsKept = 64;
+  static std::mutex guard;
+  static std::map<std::string, bool, std::less<>> answers;
+  {
+    std::lock_guard lock(guard);
+    if (auto known = answers.find(charset); known != answers.end()) return known->second;
+  }
+  const bool reads = readsASCIIBytesAsThemselves(kASCIIText, charset);
+  std::lock_guard lock(guard);
+  if (answers.size() < kLabelsKept) answers.emplace(charset, reads);
+  return reads;
 }
 
 bool readsWell(std::string_view bytes, std::string_view charset) { return goodReading(bytes, charset).has_value(); }
