@@ -10,6 +10,7 @@
 
 #include "compose/QuotedMessage.hpp"
 #include "foundation/Text.hpp"
+#include "mailkit/AddressList.hpp"
 #include "mailkit/MessageFile.hpp"
 
 namespace {

@@ -299,6 +299,18 @@ std::string decimalDescription(double value) {
   return out;
 }
 
+std::string replacingAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t at = 0;;) {
+    const std::size_t next = s.find(from, at);
+    out += s.substr(at, next - at);
+    if (next == std::string_view::npos) return out;
+    out += to;
+    at = next + from.size();
+  }
+}
+
 std::string escapedForLog(std::string_view s) { return escapedControls(s, LineFeeds::escaped); }
 
 std::string escapedForTerminal(std::string_view s) { return escapedControls(s, LineFeeds::kept); }

@@ -14,31 +14,18 @@
 #include "AsciiText.hpp"
 #include "GMime.hpp"
 #include "foundation/Text.hpp"
+#include "mailkit/AddressList.hpp"
 #include "mailkit/EncodedWords.hpp"
-#include "mailkit/MessageFile.hpp"
 
 namespace mailkit {
 
 namespace {
 
-// U+FDD0, a noncharacter: never interchanged, so never meant in a field.
-// One found there, raw or decoded, is read as U+FFFD (withEncodedWordsJoined).
-constexpr std::string_view kColonStandIn = "\xEF\xB7\x90";
+constexpr std::string_view kColonStandIn = kStructureStandIn;
 
-std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t at = 0;;) {
-    const std::size_t next = text.find(from, at);
-    out += text.substr(at, next - at);
-    if (next == std::string_view::npos) return out;
-    out += to;
-    at = next + from.size();
-  }
-}
-
+// What GMime hands back of the field, with the colons it was not handed.
 std::string withColons(const char* gmimeText) {
-  return replaced(platform::text::repairUTF8(gmimeText ? gmimeText : ""), kColonStandIn, ":");
+  return platform::text::replacingAll(platform::text::repairUTF8(gmimeText ? gmimeText : ""), kColonStandIn, ":");
 }
 
 // The address field as GMime can read it, without a colon. People type ";"
@@ -128,7 +115,7 @@ std::string phrase(std::string_view name) {
 // quoted strings, comments, angle brackets and domain literals.
 bool beginsAGroup(std::string_view text) {
   auto colons = [](std::string_view in) { return std::ranges::count(in, ':'); };
-  return colons(replaced(withGroupsOpenedUp(text), kColonStandIn, ":")) != colons(text);
+  return colons(platform::text::replacingAll(withGroupsOpenedUp(text), kColonStandIn, ":")) != colons(text);
 }
 
 struct Mailbox {

@@ -9,9 +9,9 @@
 #include "EnrichedText.hpp"
 #include "EntityReader.hpp"
 #include "MessageRepairs.hpp"
+#include "mailkit/AddressList.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
-#include "mailkit/MessageFile.hpp"
 
 namespace mailkit {
 

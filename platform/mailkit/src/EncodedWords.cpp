@@ -155,12 +155,10 @@ std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCha
 }
 
 std::string withEncodedWordsJoined(std::string_view raw, std::string_view eightBitCharset) {
-  // Both are three bytes long in UTF-8.
-  constexpr std::string_view kNoncharacter = "\xEF\xB7\x90", kReplacement = "\xEF\xBF\xBD";
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string field;
   for (auto& piece : pieces(raw, eightBitCharset)) {
-    for (std::size_t at = piece.text.find(kNoncharacter); at != std::string::npos; at = piece.text.find(kNoncharacter, at))
-      piece.text.replace(at, kNoncharacter.size(), kReplacement);
+    piece.text = platform::text::replacingAll(piece.text, kStructureStandIn, kReplacement);
     if (!piece.encoded || piece.text.empty()) {
       field += piece.text;
       continue;

@@ -4,11 +4,12 @@
 
 #include "AsciiText.hpp"
 #include "BodyReader.hpp"
-#include "GMime.hpp"
 #include "EntityReader.hpp"
+#include "GMime.hpp"
 #include "MessageRepairs.hpp"
 #include "foundation/AtomicFile.hpp"
 #include "foundation/Text.hpp"
+#include "mailkit/AddressList.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include "mailkit/AddressList.hpp"
+
 namespace mailkit {
 
 namespace {

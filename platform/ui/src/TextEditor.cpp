@@ -30,15 +30,12 @@ std::size_t utf8Size(QStringView text) {
   return bytes;
 }
 
-// Whether the base class would type the key's text, as it decides that: a
-// formatting character (a joiner, a direction mark) always, what comes with
-// Ctrl alone or Ctrl+Shift never (a shortcut's), nor a control character
-// (Backspace, Escape).
+// Whether the base class would type the key's text: any but a control
+// character (Backspace, Escape). A key pressed with Alt or Ctrl alone comes
+// without its text (the field box's TypingKeys).
 bool typesText(const QKeyEvent& event) {
   const QString text = event.text();
-  if (text.isEmpty() || text[0].category() == QChar::Other_Control) return false;
-  if (text[0].category() == QChar::Other_Format) return true;
-  return event.modifiers() != Qt::ControlModifier && event.modifiers() != (Qt::ControlModifier | Qt::ShiftModifier);
+  return !text.isEmpty() && text[0].category() != QChar::Other_Control;
 }
 
 // The plain-text edit with its document kept in short blocks (see

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include "MailSamples.hpp"
+#include "mailkit/AddressList.hpp"
 #include "mailkit/MessageFile.hpp"
 #include "mailkit/ReplySession.hpp"
 #include "foundation/Text.hpp"

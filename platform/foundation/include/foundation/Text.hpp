@@ -60,6 +60,9 @@ std::string escapedForLog(std::string_view s);
 // after a CR) and tabs stay.
 std::string escapedForTerminal(std::string_view s);
 
+// The text with every `from` in it (not empty) replaced by `to`.
+std::string replacingAll(std::string_view s, std::string_view from, std::string_view to);
+
 // The text as a quoted string of an old-style property-list text writes it,
 // without the quotes: '"' and '\\' after a backslash, the C escapes "\n",
 // "\t", "\r", "\a", "\b", "\v" and "\f", every other character a terminal

@@ -16,6 +16,7 @@
 
 #include "AnchoredPopover.hpp"
 #include "foundation/Console.hpp"
+#include "mailkit/AddressList.hpp"
 #include "ui/OnScreen.hpp"
 #include "ui/TypingKeys.hpp"
 
