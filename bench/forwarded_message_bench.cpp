@@ -22,39 +22,10 @@
 #include <memory>
 #include <string>
 
-#include "compose/QuotedMessage.hpp"
 #include "mailkit/ReplySession.hpp"
+#include "support/QuotingExtension.hpp"
 
 namespace {
-
-// Quotes the message being answered when its view opens, as the assistant does.
-struct QuotingHandler : mailkit::MEComposeSessionHandler {
-  const platform::OSLog logger{"com.holdrin.quorbel.extension", "ComposeSessionHandler"};
-  std::string quoted;
-  void mailComposeSessionDidBegin(mailkit::MEComposeSession&) override {}
-  void mailComposeSessionDidEnd(mailkit::MEComposeSession&) override {}
-  std::shared_ptr<mailkit::MEExtensionViewController> viewControllerForSession(mailkit::MEComposeSession& session) override {
-    quoted = quorbel::quotedMessageText(session.composeContext(), logger);
-    return std::make_shared<mailkit::MEExtensionViewController>();
-  }
-  void annotateAddresses(mailkit::MEComposeSession&, std::function<void(mailkit::AddressAnnotations)> done) override {
-    done({});
-  }
-  void canSendMessage(mailkit::MEComposeSession&, std::function<void(platform::ErrorPtr)> done) override {
-    done(nullptr);
-  }
-  mailkit::HeaderFields additionalHeadersForSession(mailkit::MEComposeSession&) override { return {}; }
-};
-
-struct QuotingExtension : mailkit::MEExtension {
-  std::shared_ptr<QuotingHandler> compose = std::make_shared<QuotingHandler>();
-  std::shared_ptr<mailkit::MEComposeSessionHandler> handlerForComposeSession(mailkit::MEComposeSession&) override {
-    return compose;
-  }
-  std::shared_ptr<mailkit::MEMessageActionHandler> handlerForMessageActions() override { return nullptr; }
-  std::shared_ptr<mailkit::MEContentBlocker> handlerForContentBlocker() override { return nullptr; }
-  std::shared_ptr<mailkit::MEMessageSecurityHandler> handlerForMessageSecurity() override { return nullptr; }
-};
 
 double peakResidentMegabytes() {
   rusage usage{};
@@ -66,7 +37,7 @@ double peakResidentMegabytes() {
 void replyTo(benchmark::State& state, const std::string& message) {
   const auto file = std::filesystem::temp_directory_path() / ("forwarded_message_bench-" + std::to_string(getpid()) + ".eml");
   std::ofstream(file, std::ios::binary) << message;
-  QuotingExtension extension;
+  bench_support::QuotingExtension extension;
   for (auto _ : state) {
     auto session = mailkit::ReplySession::open(extension, file);
     if (!session) {
