@@ -713,6 +713,17 @@ TEST(MessageFile, ForwardedMessageUnderAnEBCDICLabelIsReadAsWritten) {
             "Look at this.\n\nFrom: Jörg Müller <joerg@example.de>\nSubject: Grüße\n\nHello there.");
 }
 
+// Text truly written in a label under which ASCII is not ASCII, without a
+// byte order mark, is read as the label says: a subject in UTF-16BE, a body
+// in EBCDIC.
+TEST(MessageFile, TextTrulyInALabelThatDoesNotKeepASCIIIsReadInIt) {
+  auto file = MessageFile::parse("Subject: =?unicodebig?B?JjoAIABkAHUAbQBtAHkAICY7?=\r\n"
+                                 "Content-Type: text/plain; charset=cp037\r\n\r\n"
+                                 "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b");
+  EXPECT_EQ(file.header("Subject"), "☺ dummy ☻");
+  EXPECT_EQ(file.bodyText(), "Hello there.");
+}
+
 // An HTML part whose label does not read it, but whose own <meta> names the
 // charset it is written in.
 TEST(MessageFile, HTMLPartWithAWrongLabelIsReadWithItsMetaCharset) {
