@@ -9,6 +9,7 @@
 #include "EnrichedText.hpp"
 #include "EntityReader.hpp"
 #include "MessageRepairs.hpp"
+#include "SignedContent.hpp"
 #include "mailkit/AddressList.hpp"
 #include "mailkit/Charsets.hpp"
 #include "mailkit/EncodedWords.hpp"
@@ -286,13 +287,16 @@ class BodyReader {
 
   // `isWholeBody`: the object is the body of the message or of one inside it.
   void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset, bool isWholeBody) {
+    // S/MIME marks every opaque signed part as the attachment "smime.p7m":
+    // what it holds is the message all the same.
+    if (smime::mayHoldSignedEntity(object)) return readSignedEntity(GMIME_PART(object), holder);
     if (isAttachment(object)) return;
     object = asAReaderReadsIt(object, holder);
     if (!object) return;
     if (GMIME_IS_MULTIPART(object)) return openMultipart(object, holder);
     if (gmime::isMessage(object)) return readMessage(GMIME_PART(object), holder);
     const TextForm form = textForm(object, isWholeBody);
-    if (form == TextForm::none) return;  // pictures, calendars, opaque S/MIME...
+    if (form == TextForm::none) return;  // pictures, calendars, encrypted S/MIME...
     if (!g_mime_object_get_header(object, "Content-Type")) {
       // A multipart by its delimiter lines: whatever transfer encoding the
       // part names is not the one of the parts inside.
@@ -392,6 +396,20 @@ class BodyReader {
     }
     if (!body) return;
     open_.push_back({hold(std::move(body)), kWhole, inner, ""});
+  }
+
+  // The entity inside opaque signed S/MIME, read as the part's body: once
+  // this part is done with, as a message inside the message is, so that a
+  // signature inside a signature is one more entity to read, not one more
+  // level of recursion; its copy counts against what may be read again.
+  // Encrypted, damaged or detached S/MIME holds none: no text to read.
+  void readSignedEntity(GMimePart* part, Holder holder) {
+    const std::optional<std::string> entity = smime::signedEntity(decodedContent(part));
+    if (!entity || !readAgain(entity->size())) return;
+    const std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(*entity);
+    if (!readable) return;
+    gmime::Object<GMimeObject> body = messages_.read(readable->mimeFields, readable->body);
+    if (body) open_.push_back({hold(std::move(body)), kWhole, holder, ""});
   }
 
   void openMultipart(GMimeObject* object, Holder holder) {

@@ -25,7 +25,9 @@ namespace mailkit {
 // Enriched text and richtext are read as the HTML GMime makes of them; text
 // of any other type as plain text where it is marked inline or is a
 // message's whole body, but for calendars, cards, directory entries and
-// header blocks, which readers show otherwise.
+// header blocks, which readers show otherwise. Opaque signed S/MIME is read
+// as the entity it signs, which counts against what may be read again;
+// encrypted S/MIME has no text to read.
 BodyPart readBody(GMimeObject* body, std::size_t bodySize);
 
 // The charset that the first part of a MIME body read as text is read in, or "":

@@ -135,6 +135,8 @@ std::optional<Reading> readWith(std::string_view bytes, std::string_view charset
   return std::nullopt;
 }
 
+bool isPrintableASCII(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; }
+
 // Whether each printable ASCII byte (tab, CR and LF too) that begins a
 // character under the charset reads as itself. Under EBCDIC, and UTF-16 or
 // UTF-32 without a byte order mark, text written in ASCII reads as other
@@ -143,7 +145,6 @@ bool readsASCIIBytesAsThemselves(std::string_view bytes, std::string_view charse
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
   if (U_FAILURE(status)) return false;
-  auto isASCIIText = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; };
   std::array<UChar, 1024> units;
   std::array<int32_t, units.size()> offsets;  // of the bytes each unit comes from, in this round
   const char* source = bytes.data();
@@ -158,22 +159,11 @@ bool readsASCIIBytesAsThemselves(std::string_view bytes, std::string_view charse
     for (std::size_t i = 0; units.data() + i < target; ++i) {
       if (offsets[i] < 0) continue;  // from the converter's state, not from a byte
       const char* from = roundStart + offsets[i];
-      if (from != previous && isASCIIText(*from) && units[i] != static_cast<UChar>(*from)) return false;
+      if (from != previous && isPrintableASCII(*from) && units[i] != static_cast<UChar>(*from)) return false;
       previous = from;
     }
   } while (status == U_BUFFER_OVERFLOW_ERROR);
   return true;
-}
-
-// Whether the bytes begin with a byte order mark that the charset reads as
-// one: UTF-16 or UTF-32 text that says its own byte order.
-bool beginsWithItsByteOrderMark(std::string_view bytes, std::string_view charset) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  const auto looked = static_cast<int32_t>(std::min<std::size_t>(bytes.size(), 4));
-  if (!ucnv_detectUnicodeSignature(bytes.data(), looked, &length, &status) || U_FAILURE(status)) return false;
-  const std::optional<Reading> mark = readWith(bytes.substr(0, static_cast<std::size_t>(length)), charset);
-  return mark && (mark->text.empty() || mark->text == "\uFEFF");
 }
 
 // Letters, digits, white space and the marks of sentences, which every
@@ -181,20 +171,35 @@ bool beginsWithItsByteOrderMark(std::string_view bytes, std::string_view charset
 // the shifted stretches of UTF-7 and HZ.
 constexpr std::string_view kASCIIText = "The quick brown fox jumps over the lazy dog. THE LAZY DOG, 0123456789!\r\n\t";
 
+// Whether the bytes are text in ASCII, or in a charset that keeps it, which
+// a label under which ASCII is not ASCII turns into other characters: all
+// printable ASCII (tab, CR and LF too). Under a label of one byte a
+// character (EBCDIC) also text whose bytes are mostly printable ASCII and
+// otherwise above 0x7F, as Latin-1 text is: EBCDIC's own letters and digits
+// lie above 0x7F. Not so under UTF-16 or UTF-32, whose Chinese and Japanese
+// text is often mostly bytes of printable ASCII: there, text with a NUL or a
+// byte above 0x7F is what the label says.
+bool isTextInASCII(std::string_view bytes, std::string_view charset) {
+  const auto printable = static_cast<std::size_t>(std::ranges::count_if(bytes, isPrintableASCII));
+  if (printable == bytes.size()) return true;
+  const auto above7F = static_cast<std::size_t>(
+      std::ranges::count_if(bytes, [](char c) { return static_cast<unsigned char>(c) > 0x7F; }));
+  if (printable + above7F < bytes.size() || printable <= above7F) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
+  return U_SUCCESS(status) && ucnv_getMaxCharSize(converter.get()) == 1;
+}
+
 // A reading that is not poor; but bytes that are valid UTF-8, characters
 // outside ASCII included, are UTF-8 whenever a label reads any of them as
 // replacements: the decoders of multibyte charsets (Shift_JIS, EUC, GBK)
 // take most pairs of UTF-8 bytes, so UTF-8 text under such a label is read
-// as other characters, a few replacements among them.
+// as other characters, a few replacements among them. Text in ASCII under
+// a label that turns ASCII into other characters is not what the label says.
 std::optional<std::string> goodReading(std::string_view bytes, std::string_view charset) {
   std::optional<Reading> reading = readWith(bytes, charset);
   if (!reading || isPoor(*reading)) return std::nullopt;
-  // Under a label that does not keep ASCII, the part's ASCII must read as
-  // itself, which text in ASCII does not; text that begins with the label's
-  // byte order mark is what the label says, whatever its bytes are in ASCII.
-  if (!readsASCIIAsASCII(charset) && !beginsWithItsByteOrderMark(bytes, charset) &&
-      !readsASCIIBytesAsThemselves(bytes, charset))
-    return std::nullopt;
+  if (!readsASCIIAsASCII(charset) && isTextInASCII(bytes, charset)) return std::nullopt;
   if (reading->replaced > 0 && !ascii::isASCII(bytes) && platform::text::isValidUTF8(bytes))
     return std::nullopt;
   return std::move(reading->text);

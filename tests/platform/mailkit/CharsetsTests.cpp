@@ -89,6 +89,16 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"ASCIIUnderIBM500", "Hello there.", "ibm500", "Hello there."},
         CharsetCase{"Latin1UnderCP1026", "Gr\xfc\xdf" "e", "cp1026", "Grüße"},
         CharsetCase{"ASCIIUnderUTF16WithoutByteOrderMark", "Hello there.", "utf-16", "Hello there."},
+        // Anything else under such a label is what the label says: text truly
+        // written in it, without a byte order mark.
+        CharsetCase{"UTF16BigEndianSymbolsAndASCII", std::string("\x26\x3a\0 \0d\0u\0m\0m\0y\0 \x26\x3b", 18),
+                    "unicodebig", "☺ dummy ☻"},
+        CharsetCase{"UTF16BigEndianChineseAndJapanese", std::string("\x4e\x2d\x65\x87\0 \x30\xc6\x30\xb9\x30\xc8", 12),
+                    "utf-16be", "中文 テスト"},
+        // Mostly bytes of printable ASCII, as kana are in UTF-16.
+        CharsetCase{"UTF16BigEndianHiragana", "\x30\x53\x30\x93\x30\x6b\x30\x61\x30\x6f", "utf-16be", "こんにちは"},
+        CharsetCase{"EBCDICUnderCP037", "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b", "cp037", "Hello there."},
+        CharsetCase{"EBCDICUnderIBM500", "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b", "ibm500", "Hello there."},
         CharsetCase{"NULsDropped", std::string("a\0b\0", 4), "utf-8", "ab"},
         CharsetCase{"UTF16NULsDropped", std::string("\0a\0\0", 4), "utf-16be", "a"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -49,6 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         // the one its raw bytes were written in.
         WordsCase{"RawLatin1UnderAnEBCDICLabel", "J\xf6rg M\xfcller", "Jörg Müller", "cp037"},
         WordsCase{"RawLatin1WithoutASCIIUnderAUTF16Label", "\xd6\xc4", "ÖÄ", "utf-16"},
+        // Words in a label that reads ASCII as other characters are what the
+        // label says: here UTF-16BE without a byte order mark.
+        WordsCase{"UTF16BigEndianWordOfSymbols", "=?unicodebig?B?JjoAIABkAHUAbQBtAHkAICY7?=", "☺ dummy ☻"},
+        WordsCase{"UTF16BigEndianWordOfChineseAndJapanese", "=?utf-16be?B?Ti1lhwAgMMYwuTDI?=", "中文 テスト"},
         WordsCase{"ISO2022JPWords", "=?ISO-2022-JP?B?GyRCO3FOQRsoQg==?=\n =?ISO-2022-JP?B?GyRCQXdJVRsoQg==?=",
                   "資料送付"},
         WordsCase{"NULDropped", "=?UTF-8?Q?a=00b?=", "ab"},

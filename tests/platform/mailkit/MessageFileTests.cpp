@@ -713,6 +713,17 @@ TEST(MessageFile, ForwardedMessageUnderAnEBCDICLabelIsReadAsWritten) {
             "Look at this.\n\nFrom: Jörg Müller <joerg@example.de>\nSubject: Grüße\n\nHello there.");
 }
 
+// Text truly written in a label under which ASCII is not ASCII, without a
+// byte order mark, is read as the label says: a subject in UTF-16BE, a body
+// in EBCDIC.
+TEST(MessageFile, TextTrulyInALabelThatDoesNotKeepASCIIIsReadInIt) {
+  auto file = MessageFile::parse("Subject: =?unicodebig?B?JjoAIABkAHUAbQBtAHkAICY7?=\r\n"
+                                 "Content-Type: text/plain; charset=cp037\r\n\r\n"
+                                 "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b");
+  EXPECT_EQ(file.header("Subject"), "☺ dummy ☻");
+  EXPECT_EQ(file.bodyText(), "Hello there.");
+}
+
 // An HTML part whose label does not read it, but whose own <meta> names the
 // charset it is written in.
 TEST(MessageFile, HTMLPartWithAWrongLabelIsReadWithItsMetaCharset) {
@@ -731,6 +742,45 @@ TEST(MessageFile, OneBadByteKeepsTheLabel) {
   auto text = quote("Content-Type: text/html; charset=utf-8\r\n\r\n<p>" + words + "\xc3</p>");
   EXPECT_EQ(text, platform::text::trimWhitespaceAndNewlines(words) + " \uFFFD");
 }
+
+// --- Opaque signed S/MIME ------------------------------------------------------
+
+// Messages whose text is the entity inside a CMS SignedData (the mail
+// reader's fuzz seeds), each with what is quoted: the signed entity read as
+// any body is, or nothing, the quote's notice, where none can be taken out.
+// Made with a throwaway P-256 key and self-signed certificate by
+//   openssl cms -sign -nodetach -binary -noattr -nocerts -keyid -md sha256
+//     -signer cert.pem -inkey key.pem -in entity.mime -outform DER
+// (inside a signature, the entity is such a part, in base64), the encrypted
+// one by
+//   openssl cms -encrypt -binary -secretkey <16 bytes> -secretkeyid 01 -aes128 -outform DER;
+// the truncated one holds the first 150 of a SignedData's 251 bytes, its
+// entity whole among them, and the garbage one a MIME entity as it stands.
+struct SignedCase {
+  const char* file;  // in tests/fuzz/corpus/mail_message, without ".eml"
+  std::string quote;
+};
+void PrintTo(const SignedCase& c, std::ostream* os) { *os << c.file; }
+
+class SignedMessageTest : public ::testing::TestWithParam<SignedCase> {};
+
+TEST_P(SignedMessageTest, QuotesTheSignedEntity) {
+  EXPECT_EQ(quote(test_support::readFile(std::string(MAIL_CORPUS) + "/" + GetParam().file + ".eml")),
+            GetParam().quote);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, SignedMessageTest,
+    ::testing::Values(SignedCase{"smime_signed_data", "Signed hello from Dana.\n"},
+                      SignedCase{"smime_x_pkcs7_mime_without_smime_type", "Signed hello from Dana.\n"},
+                      SignedCase{"smime_signed_part_of_mixed", "The note is signed.\n\nSigned hello from Dana."},
+                      SignedCase{"smime_signature_inside_signature", "Signed hello from Dana.\n"},
+                      SignedCase{"smime_signed_forward",
+                                 "See below.\n\nFrom: Kim <kim@example.net>\nSubject: Plans\n\nThe plans are ready."},
+                      SignedCase{"smime_enveloped_data", ""},
+                      SignedCase{"smime_signed_data_truncated", ""},
+                      SignedCase{"smime_signed_data_garbage", ""}),
+    [](const auto& info) { return std::string(info.param.file); });
 
 // --- Address lists and outgoing header fields ---------------------------------
 

@@ -9,9 +9,9 @@ namespace mailkit {
 // reader reads it: with the declared charset when that reads the bytes well,
 // a sequence it does not take read as U+FFFD; when it reads them poorly
 // (most of the characters outside ASCII stray bytes not valid in it; a cut
-// UTF-8 character does not count; its ASCII read as other characters, unless
-// it begins with the label's byte order mark), is
-// unknown or not given, with
+// UTF-8 character does not count; text in ASCII under a label that reads
+// ASCII as other characters, see readsASCIIAsASCII), is unknown or not
+// given, with
 // `nextCharset` (a part's own idea of its charset, such as an HTML part's
 // <meta>), then as UTF-8 when the bytes are valid UTF-8, else as
 // windows-1252, which takes nearly every byte. Bytes that are valid UTF-8
@@ -27,10 +27,10 @@ bool readsWell(std::string_view bytes, std::string_view charset);
 
 // Whether the charset reads text written in ASCII as itself. Not so for
 // EBCDIC, or UTF-16 and UTF-32 without a byte order mark: under such a label
-// a part reads well only if it begins with the label's byte order mark or
-// its own ASCII bytes read as themselves, and raw
-// header text, ASCII by definition, is never read in it. False for a charset
-// ICU does not know.
+// a part whose bytes are all printable ASCII (under EBCDIC also mostly so,
+// the rest above 0x7F, as Latin-1 text is) does not read well, any other is
+// read as the label says, and raw header text, ASCII by definition, is never
+// read in it. False for a charset ICU does not know.
 bool readsASCIIAsASCII(std::string_view charset);
 
 }  // namespace mailkit
