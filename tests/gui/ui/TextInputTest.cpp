@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -751,6 +753,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifiedKey{"AltGrAsCtrlAlt", Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "\u20ac", "\u20ac"},
                       ModifiedKey{"CtrlVPastes", Qt::Key_V, Qt::ControlModifier, "v", "pasted"}),
     [](const ::testing::TestParamInfo<ModifiedKey>& info) { return std::string(info.param.name); });
+
+// Alt pressed and released alone leaves the keyboard in the field or editor
+// it was in, where what is typed next arrives; Alt and a menu's letter still
+// open that menu, and Escape closes it and gives the keyboard back.
+TEST(TextInput, ALoneAltLeavesTheKeyboardWhereItWas) {
+  QMainWindow window;
+  QMenu* file = window.menuBar()->addMenu("&File");
+  file->addAction("Close Window");
+  auto* form = new QWidget;
+  auto* field = new TextField({}, FieldStyle::roundedBorder(), form);
+  auto* editor = new TextEditor(FieldStyle::roundedBorder(), form);
+  auto* column = new QVBoxLayout(form);
+  column->addWidget(field);
+  column->addWidget(editor);
+  window.setCentralWidget(form);
+  gui_test::showAndWait(window);
+  window.activateWindow();
+  for (QWidget* input : {static_cast<QWidget*>(field->lineEdit()), static_cast<QWidget*>(editor->plainTextEdit())}) {
+    input->setFocus();
+    ASSERT_TRUE(gui_test::waitUntil([&] { return input->hasFocus(); }));
+    QTest::keyPress(input, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(input, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "x");
+  }
+  EXPECT_EQ(field->text(), "x");
+  EXPECT_EQ(editor->text(), "x");
+  QTest::keyClick(editor->plainTextEdit(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(gui_test::waitUntil([&] { return file->isVisible(); }));
+  QTest::keyClick(file, Qt::Key_Escape);
+  EXPECT_TRUE(gui_test::waitUntil([&] { return !file->isVisible() && editor->plainTextEdit()->hasFocus(); }));
+}
 
 // Counts the keys that reach it, and leaves them to its own parents.
 class KeyCounter : public QWidget {
