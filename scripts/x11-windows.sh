@@ -361,17 +361,19 @@ xdotool key Tab Tab space Tab Tab Tab
 xdotool key alt+f
 check "Alt+F in the prompt opens the File menu" wait_for menu_open
 shot file-menu
-# The first Escape closes the menu, the second leaves the menu bar and gives
-# the keyboard back to the prompt.
+# Escape closes the menu and gives the keyboard back to the prompt.
 xdotool key Escape
 check "Escape closes the menu" wait_for menu_closed
-xdotool key Escape
 xdotool key ctrl+End
 xdotool type --delay 20 "alpha"
 check "Alt+F typed nothing into the prompt, which has the keyboard again" wait_for stored_prompt_is "Be brief.alpha"
 xdotool key shift+Return
 xdotool type --delay 20 "beta"
 check "Shift+Return in the prompt is stored as \"\\n\"" wait_for stored_prompt_is 'Be brief.alpha\nbeta'
+# Alt pressed and released alone leaves the keyboard in the prompt.
+xdotool key alt
+xdotool type --delay 20 "gamma"
+check "after a lone Alt what is typed goes into the prompt" wait_for stored_prompt_is 'Be brief.alpha\nbetagamma'
 
 [ -n "$shots" ] && echo "# screenshots in $shots"
 if [ "$failures" -gt 0 ]; then

@@ -44,6 +44,10 @@ AltMnemonicsStyle::AltMnemonicsStyle(QStyle* base) : QProxyStyle(base) {
 int AltMnemonicsStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                  QStyleHintReturn* returnData) const {
   if (hint == SH_UnderlineShortcut) return altHeld_ ? 1 : 0;
+  // Qt would move the keyboard to the menu bar on a lone Alt, showing
+  // nothing there: what is typed next would go nowhere until Escape. The
+  // menus' letters open them all the same.
+  if (hint == SH_MenuBar_AltKeyNavigation) return 0;
   return QProxyStyle::styleHint(hint, option, widget, returnData);
 }
 

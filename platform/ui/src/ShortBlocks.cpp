@@ -2,8 +2,10 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace ui::short_blocks {
@@ -32,6 +34,28 @@ qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype end) {
   qsizetype cut = full;
   while (cut > from + 1 && cut < end && (text[cut].isLowSurrogate() || text[cut].isMark())) --cut;
   return cut;
+}
+
+// How much of a line a word key reads first around the cursor: where a
+// word breaks depends on a few characters on either side, and most words
+// end well within reach. A longer word is read on to the line's edge, which
+// in a line of a megabyte costs about as long as laying out a block.
+constexpr int kWordContext = 64;
+constexpr int kWordReach = kPieceLength;
+
+// The position `offset` characters of the text on from `from`, within its
+// line: at the break between two of its blocks, the start of the later one,
+// where the word that begins there is shown.
+int positionAfter(const QTextDocument& document, int from, qsizetype offset) {
+  QTextBlock block = document.findBlock(from);
+  int position = from;
+  for (;;) {
+    const int left = block.position() + block.length() - 1 - position;
+    if (offset < left || !continuesLine(block.next())) return position + static_cast<int>(offset);
+    offset -= left;
+    block = block.next();
+    position = block.position();
+  }
 }
 
 QTextBlockFormat withMark(QTextBlockFormat format, bool continues) {
@@ -72,6 +96,36 @@ int documentPosition(const QTextDocument& document, qsizetype textPosition) {
     lineStart += length;
   }
   return document.characterCount() - 1;
+}
+
+std::optional<int> wordStart(const QTextDocument& document, int position, bool forward) {
+  QTextBlock first = document.findBlock(position);
+  QTextBlock last = first;
+  while (continuesLine(first)) first = first.previous();
+  while (continuesLine(last.next())) last = last.next();
+  const int lineStart = first.position();
+  const int lineEnd = last.position() + last.length() - 1;
+  if (first == last || position == (forward ? lineEnd : lineStart)) return std::nullopt;
+  // The text from `from` to `to`, and where in it the move ends.
+  const auto reckon = [&](int from, int to) {
+    const QString before = text(document, from, position, u'\n');
+    QTextLayout line(before + text(document, position, to, u'\n'));
+    const int at = static_cast<int>(before.size());
+    const int end = forward ? line.nextCursorPosition(at, QTextLayout::SkipWords)
+                            : line.previousCursorPosition(at, QTextLayout::SkipWords);
+    return std::pair{end, static_cast<int>(line.text().size())};
+  };
+  int from = std::max(lineStart, position - (forward ? kWordContext : kWordReach));
+  int to = std::min(lineEnd, position + (forward ? kWordReach : kWordContext));
+  auto [end, length] = reckon(from, to);
+  const bool withinReach =
+      forward ? to == lineEnd || end < length - kWordContext : from == lineStart || end > kWordContext;
+  if (!withinReach) {
+    if (forward) to = lineEnd;
+    else from = lineStart;
+    end = reckon(from, to).first;
+  }
+  return positionAfter(document, from, end);
 }
 
 void insert(QTextCursor& cursor, const QString& text) {

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QTextBlock>
 
+#include <optional>
+
 class QTextCursor;
 class QTextDocument;
 
@@ -33,6 +35,14 @@ QString text(const QTextDocument& document, QChar lineBreak);
 // The position in the document of a position in its text (with one
 // character per line break, as `text` gives it).
 int documentPosition(const QTextDocument& document, qsizetype textPosition);
+
+// Where a word key takes the cursor from `position`: to the start of the
+// next word, or of this or the previous one, as Qt's word moves go, but
+// reckoned on the whole line rather than on the position's block, whose ends
+// Qt takes for the ends of words. Nothing where Qt's move is the same: in a
+// line of one block, and at the line's end going forward or its start going
+// back (on to the next or previous line).
+std::optional<int> wordStart(const QTextDocument& document, int position, bool forward);
 
 // Inserts the text at the cursor, in place of its selection: each line
 // break ("\r\n" counts once) starts a line, and long lines go in pieces.

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <utility>
 
 namespace ui {
@@ -77,6 +78,7 @@ class PlainTextEdit : public QPlainTextEdit {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
+    if (actsOnWholeWord(*event)) return event->accept();
     if (isReadOnly()) return QPlainTextEdit::keyPressEvent(event);
     // Tab has moved the focus on already, where anything could take it; it
     // never types a tab, with or without Ctrl.
@@ -110,16 +112,56 @@ class PlainTextEdit : public QPlainTextEdit {
     return true;
   }
 
-  // Between two pieces of a line there is no character to delete: Backspace
-  // at the start of a piece deletes the last character (or, with Ctrl, word)
-  // of the one before, and Delete at the end of a piece the first of the next.
+  // Qt's word keys stop where a block ends, as if a word ended there: in a
+  // line held in several blocks they move, select and delete to where they
+  // would were the line one block.
+  bool actsOnWholeWord(const QKeyEvent& event) {
+    enum class Act { move, select, remove };
+    struct WordKey {
+      QKeySequence::StandardKey key;
+      Act act;
+      bool next;
+      bool onScreen;  // left or right as shown, rather than back or on in the text
+    };
+    static constexpr WordKey kWordKeys[] = {
+        {QKeySequence::MoveToNextWord, Act::move, true, true},
+        {QKeySequence::MoveToPreviousWord, Act::move, false, true},
+        {QKeySequence::SelectNextWord, Act::select, true, true},
+        {QKeySequence::SelectPreviousWord, Act::select, false, true},
+        {QKeySequence::DeleteEndOfWord, Act::remove, true, false},
+        {QKeySequence::DeleteStartOfWord, Act::remove, false, false},
+    };
+    const auto* word = std::ranges::find_if(kWordKeys, [&](const WordKey& k) { return event.matches(k.key); });
+    if (word == std::end(kWordKeys)) return false;
+    QTextCursor cursor = textCursor();
+    // A selection is deleted as it is.
+    if (word->act == Act::remove && (isReadOnly() || cursor.hasSelection())) return false;
+    // In a right-to-left line the next word lies to the left.
+    const bool rightToLeft = word->onScreen && cursor.block().textDirection() == Qt::RightToLeft;
+    const auto end = short_blocks::wordStart(*document(), cursor.position(), word->next != rightToLeft);
+    if (!end) return false;
+    cursor.setPosition(*end, word->act == Act::move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
+    if (word->act == Act::remove) {
+      editThenTidy([&] {
+        cursor.removeSelectedText();
+        setTextCursor(cursor);
+      });
+    } else {
+      setTextCursor(cursor);
+    }
+    ensureCursorVisible();
+    return true;
+  }
+
+  // Between two blocks of a line there is no character to delete: Backspace
+  // at the start of the later one deletes the last character of the one
+  // before, and Delete at the end of the earlier one the first of the next.
   void stepOverPieceBreak(QKeyEvent* event) {
     QTextCursor cursor = textCursor();
     if (cursor.hasSelection()) return;
     const QTextBlock block = cursor.block();
-    const bool backspace = (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) ||
-                           event->matches(QKeySequence::DeleteStartOfWord);
-    const bool forwardDelete = event->matches(QKeySequence::Delete) || event->matches(QKeySequence::DeleteEndOfWord);
+    const bool backspace = event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier);
+    const bool forwardDelete = event->matches(QKeySequence::Delete);
     if (backspace && cursor.atBlockStart() && short_blocks::continuesLine(block) && block.previous().isValid())
       cursor.movePosition(QTextCursor::PreviousCharacter);
     else if (forwardDelete && cursor.atBlockEnd() && short_blocks::continuesLine(block.next()))

@@ -11,6 +11,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -23,7 +25,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <ostream>
+#include <vector>
 
 namespace {
 
@@ -450,7 +454,6 @@ TEST(TextEditor, KeysAtTheBreakBetweenTwoPiecesActOnTheText) {
   const QTextBlock second = edit->document()->begin().next();
   ASSERT_TRUE(second.isValid());
   const qsizetype cut = second.position() - 1;  // where the second piece starts, in the text
-  const qsizetype secondPiece = second.length() - 1;
   struct Key {
     const char* name;
     int documentPosition;
@@ -461,10 +464,9 @@ TEST(TextEditor, KeysAtTheBreakBetweenTwoPiecesActOnTheText) {
       {"Backspace", second.position(), Qt::Key_Backspace, QString(line).remove(cut - 1, 1)},
       {"Delete", second.position() - 1, Qt::Key_Delete, QString(line).remove(cut, 1)},
       {"Return", second.position(), Qt::Key_Return, QString(line).insert(cut, u'\n')},
-      // The word before, back to where the line starts; the word after, up
-      // to where the next piece ends at the most.
+      // The word, all of it on that side.
       {"CtrlBackspace", second.position(), Qt::Key_Backspace, QString(line).remove(0, cut), Qt::ControlModifier},
-      {"CtrlDelete", second.position() - 1, Qt::Key_Delete, QString(line).remove(cut, secondPiece), Qt::ControlModifier},
+      {"CtrlDelete", second.position() - 1, Qt::Key_Delete, line.left(cut), Qt::ControlModifier},
   };
   for (const auto& key : keys) {
     SCOPED_TRACE(key.name);
@@ -478,6 +480,99 @@ TEST(TextEditor, KeysAtTheBreakBetweenTwoPiecesActOnTheText) {
       EXPECT_GT(block.length(), 1) << "an empty line shows where the text has none";
   }
 }
+
+// The document's position of a place in a line held in several blocks: one
+// more for each break between blocks before it.
+int inDocument(const QPlainTextEdit& edit, qsizetype textPosition) {
+  auto position = static_cast<int>(textPosition);
+  for (QTextBlock block = edit.document()->begin().next(); block.isValid() && block.position() <= position;
+       block = block.next())
+    ++position;
+  return position;
+}
+
+struct WordKey {
+  const char* name;
+  QString line;
+  std::vector<qsizetype> places;  // where the key is pressed, in the line
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers;
+};
+void PrintTo(const WordKey& k, std::ostream* os) { *os << k.name; }
+
+// A word of 5,000 letters without a space (a pasted key, a long address),
+// which the editor holds in three blocks, between other words.
+const QString kLongWordLine = "Der Schlüssel " + QString("Schlüsselwörter").repeated(334).left(5000) + " passt.";
+constexpr qsizetype kLongWordStart = 14;
+// Words, non-ASCII ones among them, in a line long enough to be held in
+// several blocks, cut between two words a little before the 2,048th character; and
+// the places around that cut.
+const QString kProseLine = QString("Grüße aus München, liebe Anna! Wie geht's dir, Łódź? ").repeated(60);
+std::vector<qsizetype> aroundTheFirstCut() {
+  std::vector<qsizetype> places(31);
+  std::iota(places.begin(), places.end(), 2030);
+  return places;
+}
+const QString kRightToLeftWordLine = "שלום " + QString("אבגדהוזחטיכלמנסעפצקרשת").repeated(230) + " עולם";
+
+class TextEditorWordKey : public ::testing::TestWithParam<WordKey> {};
+
+// The word keys act on a line held in several blocks as they act on that
+// line held whole in Qt's own editor: on the whole word, never stopping where
+// one block ends (what is typed next shows where the cursor went).
+TEST_P(TextEditorWordKey, TakesTheWholeWordAsInALineHeldWhole) {
+  const auto& word = GetParam();
+  ui::TextEditor editor;
+  editor.setText(word.line);
+  ASSERT_TRUE(editor.plainTextEdit()->document()->begin().next().isValid()) << "the line is held in several blocks";
+  QPlainTextEdit whole;
+  for (const qsizetype place : word.places) {
+    SCOPED_TRACE(place);
+    editor.setText(word.line);
+    auto* edit = editor.plainTextEdit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(inDocument(*edit, place));
+    edit->setTextCursor(cursor);
+    QTest::keyClick(edit, word.key, word.modifiers);
+    QTest::keyClicks(edit, "|");
+    whole.setPlainText(word.line);
+    cursor = whole.textCursor();
+    cursor.setPosition(static_cast<int>(place));
+    whole.setTextCursor(cursor);
+    QTest::keyClick(&whole, word.key, word.modifiers);
+    QTest::keyClicks(&whole, "|");
+    const QString held = editor.text();
+    const QString expected = whole.toPlainText();
+    ASSERT_TRUE(held == expected) << "the cursor went to " << held.indexOf('|') << " of " << held.size()
+                                  << "; in the line held whole, to " << expected.indexOf('|') << " of "
+                                  << expected.size();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TextEditor, TextEditorWordKey,
+    ::testing::Values(
+        // From the 1,000th letter and from the 3,000th.
+        WordKey{"LongWordCtrlDelete", kLongWordLine, {kLongWordStart + 999, kLongWordStart + 2999}, Qt::Key_Delete,
+                Qt::ControlModifier},
+        WordKey{"LongWordCtrlBackspace", kLongWordLine, {kLongWordStart + 999, kLongWordStart + 2999},
+                Qt::Key_Backspace, Qt::ControlModifier},
+        WordKey{"LongWordCtrlRight", kLongWordLine, {kLongWordStart + 999, kLongWordStart + 2999}, Qt::Key_Right,
+                Qt::ControlModifier},
+        WordKey{"LongWordCtrlLeft", kLongWordLine, {kLongWordStart + 999, kLongWordStart + 2999}, Qt::Key_Left,
+                Qt::ControlModifier},
+        WordKey{"LongWordShiftCtrlRight", kLongWordLine, {kLongWordStart + 999}, Qt::Key_Right,
+                Qt::ControlModifier | Qt::ShiftModifier},
+        WordKey{"LongWordShiftCtrlLeft", kLongWordLine, {kLongWordStart + 2999}, Qt::Key_Left,
+                Qt::ControlModifier | Qt::ShiftModifier},
+        WordKey{"RightToLeftWordCtrlRight", kRightToLeftWordLine, {1000, 3000}, Qt::Key_Right, Qt::ControlModifier},
+        WordKey{"RightToLeftWordCtrlLeft", kRightToLeftWordLine, {1000, 3000}, Qt::Key_Left, Qt::ControlModifier},
+        WordKey{"WordsCtrlDelete", kProseLine, aroundTheFirstCut(), Qt::Key_Delete, Qt::ControlModifier},
+        WordKey{"WordsCtrlBackspace", kProseLine, aroundTheFirstCut(), Qt::Key_Backspace, Qt::ControlModifier},
+        WordKey{"WordsCtrlRight", kProseLine, aroundTheFirstCut(), Qt::Key_Right, Qt::ControlModifier},
+        WordKey{"WordsShiftCtrlLeft", kProseLine, aroundTheFirstCut(), Qt::Key_Left,
+                Qt::ControlModifier | Qt::ShiftModifier}),
+    [](const ::testing::TestParamInfo<WordKey>& info) { return std::string(info.param.name); });
 
 // A limited editor refuses a paste or a keystroke that would take its text
 // past the limit, whole and before laying it out, and says so.
@@ -658,6 +753,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifiedKey{"AltGrAsCtrlAlt", Qt::Key_E, Qt::ControlModifier | Qt::AltModifier, "\u20ac", "\u20ac"},
                       ModifiedKey{"CtrlVPastes", Qt::Key_V, Qt::ControlModifier, "v", "pasted"}),
     [](const ::testing::TestParamInfo<ModifiedKey>& info) { return std::string(info.param.name); });
+
+// Alt pressed and released alone leaves the keyboard in the field or editor
+// it was in, where what is typed next arrives; Alt and a menu's letter still
+// open that menu, and Escape closes it and gives the keyboard back.
+TEST(TextInput, ALoneAltLeavesTheKeyboardWhereItWas) {
+  QMainWindow window;
+  QMenu* file = window.menuBar()->addMenu("&File");
+  file->addAction("Close Window");
+  auto* form = new QWidget;
+  auto* field = new TextField({}, FieldStyle::roundedBorder(), form);
+  auto* editor = new TextEditor(FieldStyle::roundedBorder(), form);
+  auto* column = new QVBoxLayout(form);
+  column->addWidget(field);
+  column->addWidget(editor);
+  window.setCentralWidget(form);
+  gui_test::showAndWait(window);
+  window.activateWindow();
+  for (QWidget* input : {static_cast<QWidget*>(field->lineEdit()), static_cast<QWidget*>(editor->plainTextEdit())}) {
+    input->setFocus();
+    ASSERT_TRUE(gui_test::waitUntil([&] { return input->hasFocus(); }));
+    QTest::keyPress(input, Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(input, Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), input);
+    if (QWidget* focus = QApplication::focusWidget()) QTest::keyClicks(focus, "x");
+  }
+  EXPECT_EQ(field->text(), "x");
+  EXPECT_EQ(editor->text(), "x");
+  QTest::keyClick(editor->plainTextEdit(), Qt::Key_F, Qt::AltModifier);
+  ASSERT_TRUE(gui_test::waitUntil([&] { return file->isVisible(); }));
+  QTest::keyClick(file, Qt::Key_Escape);
+  EXPECT_TRUE(gui_test::waitUntil([&] { return !file->isVisible() && editor->plainTextEdit()->hasFocus(); }));
+}
 
 // Counts the keys that reach it, and leaves them to its own parents.
 class KeyCounter : public QWidget {
