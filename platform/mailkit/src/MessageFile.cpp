@@ -25,10 +25,13 @@ MessageFile MessageFile::parse(std::string rawData) {
   gmime::initialise();
   MessageFile file;
   file.rawData_ = std::move(rawData);
-  std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(file.rawData_);
+  // Read with line ends a reader takes; the raw bytes stay as they are.
+  const std::optional<std::string> lineFed = repairs::withLineFeeds(file.rawData_);
+  const std::string_view text = lineFed ? *lineFed : std::string_view(file.rawData_);
+  std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(text);
   file.hasHeaderFields_ = readable.has_value();
   if (!readable) {
-    file.body_ = BodyPart{BodyPart::Kind::plainText, textInUTF8(file.rawData_, ""), {}, {}};
+    file.body_ = BodyPart{BodyPart::Kind::plainText, textInUTF8(text, ""), {}, {}};
     return file;
   }
   // Values are decoded here when they are asked for: GMime's own decoding of

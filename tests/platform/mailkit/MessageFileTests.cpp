@@ -650,6 +650,21 @@ TEST(MessageFile, ForwardsOfALargeMessageAreQuotedOrSaidToBeLeftOut) {
   }
 }
 
+// Lines that end in CR alone, as classic Mac OS mail programs wrote them:
+// where a file has no LF at all, CR ends its lines; its raw bytes are handed
+// on as they are.
+TEST(MessageFile, LinesEndingInCarriageReturnsAloneAreRead) {
+  const std::string bytes =
+      "From: Dana <dana@example.org>\rSubject: Lunch\rContent-Type: multipart/alternative; boundary=b\r\r--b\r"
+      "Content-Type: text/plain\r\rSee you\rat noon.\r--b\rContent-Type: text/html\r\r<p>See you</p>\r--b--\r";
+  auto file = MessageFile::parse(bytes);
+  EXPECT_EQ(file.header("Subject"), "Lunch");
+  EXPECT_EQ(raw(file.replyDraft().toAddresses), std::vector<std::string>{"Dana <dana@example.org>"});
+  EXPECT_EQ(file.bodyText(), "See you\nat noon.");
+  EXPECT_EQ(file.rawData(), bytes);
+  EXPECT_EQ(file.message().rawData, bytes);
+}
+
 // Raw 8-bit header fields, without encoded words: UTF-8 when they are valid
 // UTF-8, else in the charset of the message's text part (an HTML part's
 // <meta> charset where its label is missing or wrong), else windows-1252.

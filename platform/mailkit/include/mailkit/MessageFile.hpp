@@ -18,9 +18,10 @@ namespace mailkit {
 // encoded words decoded, raw 8-bit text read as UTF-8 when it is valid
 // UTF-8, else in the charset of the message's text part), what there is to read in its body (its MIME
 // structure read with GMime), and its untouched bytes. Every text it hands out is UTF-8. Shapes of
-// mail that GMime cannot take as they are (blank lines before the headers, a
-// missing blank line after them, several Content-Type fields, delimiters
-// that do not match the boundary) are mended before it reads them.
+// mail that GMime cannot take as they are (lines that end in CR alone,
+// blank lines before the headers, a missing blank line after them, several
+// Content-Type fields, delimiters that do not match the boundary) are
+// mended before it reads them; the raw bytes stay as they are.
 class MessageFile {
  public:
   // Far more than any mail server takes: what is larger is no message.
