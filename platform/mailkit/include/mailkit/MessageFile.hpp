@@ -26,6 +26,11 @@ class MessageFile {
  public:
   // Far more than any mail server takes: what is larger is no message.
   static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+  // The parts inside multiparts read of a message, the messages inside it
+  // included: far more than mail has (a digest of 200,000 messages is read
+  // whole), and what GMime builds of them takes some 500 MB at most. Past
+  // them, the rest of a message is left out with a notice.
+  static constexpr std::size_t kMostPartsRead = 250'000;
 
   // The message in a regular file of at most kMaxFileBytes; anything else (a
   // FIFO, a device, a folder, a larger file) fails without waiting or reading
