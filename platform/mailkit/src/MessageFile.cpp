@@ -1,6 +1,7 @@
 #include "mailkit/MessageFile.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "AsciiText.hpp"
 #include "BodyReader.hpp"
@@ -16,9 +17,16 @@
 namespace mailkit {
 
 std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem::path& path) {
-  auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
-  if (!bytes) return std::unexpected("Cannot read the message file " + path.string() + ": " + bytes.error().reason);
-  return parse(std::move(*bytes));
+  const std::string failure = "Cannot read the message file " + path.string() + ": ";
+  try {
+    auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
+    if (!bytes) return std::unexpected(failure + bytes.error().reason);
+    return parse(std::move(*bytes));
+  } catch (const std::bad_alloc&) {
+    // Ours only: GLib ends the program where one of its allocations fails,
+    // which the bounds on what is read keep within a program's address space.
+    return std::unexpected(failure + "Not enough memory to read it");
+  }
 }
 
 MessageFile MessageFile::parse(std::string rawData) {

@@ -34,7 +34,8 @@ class MessageFile {
 
   // The message in a regular file of at most kMaxFileBytes; anything else (a
   // FIFO, a device, a folder, a larger file) fails without waiting or reading
-  // on, with "Cannot read the message file …: " and the reason.
+  // on, with "Cannot read the message file …: " and the reason, and so does
+  // a file that there is not enough memory to read.
   static std::expected<MessageFile, std::string> read(const std::filesystem::path& path);
   static MessageFile parse(std::string rawData);
 
