@@ -37,6 +37,10 @@ constexpr std::size_t kLeastReadAgain = 1 << 20;
 // message is left out with a notice in its place.
 constexpr std::size_t kMessagesReadPerBody = 8;
 constexpr std::string_view kMessageLeftOut = "[A forwarded message is left out here: the mail is too large to read all of it.]";
+// Where the parts that may be read ran out (see EntityReader), what is read
+// of a message ends with this.
+constexpr std::string_view kPartsLeftOut =
+    "[The rest of the message is left out here: the mail has too many parts to read all of them.]";
 
 bool isMarkedInline(GMimeObject* object) {
   GMimeContentDisposition* disposition = g_mime_object_get_content_disposition(object);
@@ -234,8 +238,9 @@ BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
 // boundary never occurs.
 class BodyReader {
  public:
-  explicit BodyReader(std::size_t bodySize)
-      : mendBudget_(std::max(kMendedCopiesOfTheBody * bodySize, kLeastReadAgain)),
+  BodyReader(std::size_t bodySize, std::size_t& partsLeft)
+      : entities_(partsLeft),
+        mendBudget_(std::max(kMendedCopiesOfTheBody * bodySize, kLeastReadAgain)),
         messageBudget_(std::max(kMessagesReadPerBody * bodySize, kLeastReadAgain)) {}
 
   // The messages read in place are read from the streams of the ones that
@@ -245,11 +250,16 @@ class BodyReader {
     while (!held_.empty()) held_.pop_back();
   }
 
-  BodyPart read(GMimeObject* body) {
-    BodyPart top;  // holds the body's part, if it has one to read
-    visit(body, {&top, 0, false}, "", true);
+  BodyPart read(const gmime::Entity& body) {
+    BodyPart top;  // holds the body's part, if it has one to read, and what is said after it
+    readWhole(body.object.get(), body.isCutShort, {&top, 0, false});
     for (letGoOfWhatIsRead(); !open_.empty(); letGoOfWhatIsRead()) {
       Pending& pending = open_.back();
+      if (pending.next == kPartsLeftOutNotice) {
+        pending.holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, std::string(kPartsLeftOut), {}, {}});
+        open_.pop_back();
+        continue;
+      }
       if (pending.next == kWhole) {
         const Pending whole = std::move(pending);
         open_.pop_back();
@@ -265,6 +275,7 @@ class BodyReader {
       const std::string siblingCharset = pending.siblingCharset;  // visit() may open another multipart
       visit(part, holder, siblingCharset, false);
     }
+    if (top.parts.size() > 1) return BodyPart{BodyPart::Kind::sequence, "", std::move(top.parts), {}};
     return top.parts.empty() ? BodyPart{} : std::move(top.parts.front());
   }
 
@@ -276,8 +287,9 @@ class BodyReader {
     bool isMultipart;
   };
   // What is still to be read: the parts of a multipart, in turn, from the
-  // next one on; or a part as a whole.
+  // next one on; a part as a whole; or the notice that the parts ran out.
   static constexpr int kWhole = -1;
+  static constexpr int kPartsLeftOutNotice = -2;
   struct Pending {
     GMimeObject* object;
     int next;
@@ -329,28 +341,27 @@ class BodyReader {
     const bool isReadMultipart = GMIME_IS_MULTIPART(object) && g_mime_multipart_get_count(GMIME_MULTIPART(object)) > 0;
     if (isReadMultipart && (isReadAs(object, values.front()) || mendBudget_ == 0)) return object;
     const std::string content = contentAsItStands(object);
-    if (isReadMultipart && !readAgain(content.size())) {
+    if (isReadMultipart && !mayMend(content)) {
       mendBudget_ = 0;
       return object;
     }
     const std::size_t chosen = repairs::readableContentType({values.begin(), values.end()}, content);
     if (isReadAs(object, values[chosen])) return object;
-    if (!isReadMultipart && !readAgain(content.size())) {
+    if (!isReadMultipart && !mayMend(content)) {
       readLines(content, holder);
       return nullptr;
     }
-    std::string source;
+    std::string fields;
     GMimeHeaderList* headers = g_mime_object_get_header_list(object);
     for (int i = 0, type = 0; i < g_mime_header_list_get_count(headers); ++i) {
       GMimeHeader* header = g_mime_header_list_get_header_at(headers, i);
       const char* name = g_mime_header_get_name(header);
       if (ascii::equalsIgnoringCase(name, "Content-Type") && type++ != static_cast<int>(chosen)) continue;
       const char* raw = g_mime_header_get_raw_value(header);
-      source += std::string(name) + ":" + (raw ? raw : "");
-      if (!source.ends_with('\n')) source += "\r\n";
+      fields += std::string(name) + ":" + (raw ? raw : "");
+      if (!fields.ends_with('\n')) fields += "\r\n";
     }
-    source += "\r\n" + content;
-    gmime::Object<GMimeObject> part = gmime::parsedEntity(source);
+    gmime::Object<GMimeObject> part = entities_.read(fields + "\r\n", content).object;
     if (!part) return object;
     return hold(std::move(part));
   }
@@ -361,6 +372,9 @@ class BodyReader {
     mendBudget_ -= size;
     return true;
   }
+  // Whether content may be mended: read once more, every part it may hold
+  // with it; if so, it is counted.
+  bool mayMend(std::string_view content) { return entities_.fitsWhole(content) && readAgain(content.size()); }
 
   // A message inside the message (forwarded, returned, of a digest), read
   // as the message itself is: its header block, then its body in place.
@@ -376,17 +390,18 @@ class BodyReader {
       holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, textInUTF8(content, ""), {}, {}});
       return;
     }
-    gmime::Object<GMimeObject> body;
+    std::optional<gmime::Entity> body;
     if (inPlace && content.size() <= messageBudget_) {
       messageBudget_ -= content.size();
-      body = messages_.read(message->mimeFields, inPlace->stream, message->body);
+      body = entities_.read(message->mimeFields, inPlace->stream, message->body);
     } else if (!inPlace && readAgain(content.size())) {
-      body = messages_.read(message->mimeFields, message->body);
-    } else {
+      body = entities_.read(message->mimeFields, message->body);
+    }
+    if (!body) {
       holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, std::string(kMessageLeftOut), {}, {}});
       return;
     }
-    BodyPart read{BodyPart::Kind::message, headerBlock(message->fields, textPartCharset(body.get())), {}, {}};
+    BodyPart read{BodyPart::Kind::message, headerBlock(message->fields, textPartCharset(body->object.get())), {}, {}};
     Holder inner = holder;
     if (holder.depth < kDeepestNesting) {
       holder.part->parts.push_back(std::move(read));
@@ -394,8 +409,15 @@ class BodyReader {
     } else {
       holder.part->parts.push_back(BodyPart{BodyPart::Kind::plainText, std::move(read.text), {}, {}});
     }
-    if (!body) return;
-    open_.push_back({hold(std::move(body)), kWhole, inner, ""});
+    if (!body->object) return;
+    readWhole(hold(std::move(body->object)), body->isCutShort, inner);
+  }
+
+  // The body of the message, or of one inside it, to be read as a whole;
+  // where its parts ran out, the notice follows what is read of it.
+  void readWhole(GMimeObject* body, bool isCutShort, Holder holder) {
+    if (isCutShort) open_.push_back({nullptr, kPartsLeftOutNotice, holder, ""});
+    open_.push_back({body, kWhole, holder, ""});
   }
 
   // The entity inside opaque signed S/MIME, read as the part's body: once
@@ -408,8 +430,8 @@ class BodyReader {
     if (!entity || !readAgain(entity->size())) return;
     const std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(*entity);
     if (!readable) return;
-    gmime::Object<GMimeObject> body = messages_.read(readable->mimeFields, readable->body);
-    if (body) open_.push_back({hold(std::move(body)), kWhole, holder, ""});
+    gmime::Entity body = entities_.read(readable->mimeFields, readable->body);
+    if (body.object) readWhole(hold(std::move(body.object)), body.isCutShort, holder);
   }
 
   void openMultipart(GMimeObject* object, Holder holder) {
@@ -442,11 +464,10 @@ class BodyReader {
   // failing that, its readable lines.
   void mend(std::string_view content, std::string_view subtype, Holder holder) {
     if (content.size() <= mendBudget_) {
-      if (auto boundary = repairs::impliedBoundary(content)) {
-        mendBudget_ -= content.size();
-        std::string source = "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + *boundary +
-                             "\"\r\n\r\n" + std::string(content);
-        gmime::Object<GMimeObject> part = gmime::parsedEntity(source);
+      if (auto boundary = repairs::impliedBoundary(content); boundary && mayMend(content)) {
+        const std::string fields =
+            "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + *boundary + "\"\r\n\r\n";
+        gmime::Object<GMimeObject> part = entities_.read(fields, content).object;
         if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0)
           return openMultipart(hold(std::move(part)), holder);
       }
@@ -490,7 +511,7 @@ class BodyReader {
     std::size_t openWhenRead;
   };
   std::vector<Pending> open_;
-  gmime::EntityReader messages_;  // of the messages inside the message
+  gmime::EntityReader entities_;  // of the messages inside the message and of what is read again
   std::vector<Held> held_;  // in the order read, the deepest last
   std::size_t mendBudget_;
   std::size_t messageBudget_;  // what messages inside the message may still read in place
@@ -526,9 +547,9 @@ std::string textPartCharset(GMimeObject* body) {
   return charset;
 }
 
-BodyPart readBody(GMimeObject* body, std::size_t bodySize) {
-  if (!body) return {};
-  return BodyReader(bodySize).read(body);
+BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, std::size_t& partsLeft) {
+  if (!body.object) return {};
+  return BodyReader(bodySize, partsLeft).read(body);
 }
 
 }  // namespace mailkit

@@ -17,6 +17,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <exception>
 #include <new>
 
 #include "GMime.hpp"
@@ -73,18 +74,25 @@ struct FilterRun {
   std::string_view input;
   bool isRichtext;
   std::string html;
+  // What the filter threw, thrown again on the caller's thread: out of
+  // the thread's own function it would end the program.
+  std::exception_ptr failure;
 };
 
 void* filterOnThisThread(void* run) {
   auto& r = *static_cast<FilterRun*>(run);
-  r.html = filtered(r.input, r.isRichtext);
+  try {
+    r.html = filtered(r.input, r.isRichtext);
+  } catch (...) {
+    r.failure = std::current_exception();
+  }
   return nullptr;
 }
 
 // The filter's work on a thread of its own, with a stack that holds
 // `commandBytes` besides everything else.
 std::string filteredOnALargeStack(std::string_view input, bool isRichtext, std::size_t commandBytes) {
-  FilterRun run{input, isRichtext, {}};
+  FilterRun run{input, isRichtext, {}, {}};
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, kStackBesideTheCommand + commandBytes);
@@ -93,6 +101,7 @@ std::string filteredOnALargeStack(std::string_view input, bool isRichtext, std::
   pthread_attr_destroy(&attributes);
   if (started != 0) throw std::bad_alloc();  // no memory for the stack
   pthread_join(thread, nullptr);
+  if (run.failure) std::rethrow_exception(run.failure);
   return std::move(run.html);
 }
 

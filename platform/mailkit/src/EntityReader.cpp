@@ -113,23 +113,71 @@ void headed_stream_class_init(HeadedStreamClass* type) {
 
 void headed_stream_init(HeadedStream*) {}
 
+// Where the line begins that may begin part `parts` + 1. GMime begins each
+// part of a multipart after a delimiter line, "--" and a boundary: a body
+// cut before its line number n + 1 that begins with "--" holds n parts at
+// most, however its multiparts nest and whatever their boundaries. The end
+// of the body where it has no such line.
+std::size_t endOfParts(std::string_view body, std::size_t parts) {
+  for (std::size_t line = 0, found = 0; line < body.size();) {
+    if (body.substr(line, 2) == "--" && found++ == parts) return line;
+    const std::size_t feed = body.find('\n', line);
+    if (feed == std::string_view::npos) break;
+    line = feed + 1;
+  }
+  return body.size();
+}
+
+// The parts of the multiparts in an entity, however deep. GMime builds no
+// others: the messages inside a message are leaves to it (see isMessage).
+std::size_t partsIn(GMimeObject* entity) {
+  if (!GMIME_IS_MULTIPART(entity)) return 0;
+  std::size_t count = 0;
+  GMimePartIter* parts = g_mime_part_iter_new(entity);
+  for (bool more = g_mime_part_iter_is_valid(parts); more; more = g_mime_part_iter_next(parts)) ++count;
+  g_mime_part_iter_free(parts);
+  return count;
+}
+
 }  // namespace
 
-EntityReader::EntityReader()
-    : nothing_((initialise(), g_mime_stream_mem_new())), parser_(g_mime_parser_new_with_stream(nothing_.get())) {}
+EntityReader::EntityReader(std::size_t& partsLeft)
+    : nothing_((initialise(), g_mime_stream_mem_new())),
+      parser_(g_mime_parser_new_with_stream(nothing_.get())),
+      partsLeft_(partsLeft) {}
 
-Object<GMimeObject> EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
+Entity EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
+  Entity entity;
+  const std::size_t end = endOfParts(body, partsLeft_);
+  if (end < body.size() && holdsParts(headerFields)) {
+    body = body.substr(0, end);
+    entity.isCutShort = true;
+  }
   const auto length = static_cast<gint64>(headerFields.size() + body.size());
   Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - memoryBytes(memory), 0, length));
-  g_mime_parser_init_with_stream(parser_.get(), stream.get());
+  entity.object = parsed(stream.get());
+  if (entity.object) partsLeft_ -= std::min(partsLeft_, partsIn(entity.object.get()));
+  return entity;
+}
+
+Entity EntityReader::read(std::string_view headerFields, std::string_view body) {
+  Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
+  return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
+}
+
+bool EntityReader::fitsWhole(std::string_view body) const { return endOfParts(body, partsLeft_) == body.size(); }
+
+Object<GMimeObject> EntityReader::parsed(GMimeStream* stream) {
+  g_mime_parser_init_with_stream(parser_.get(), stream);
   Object<GMimeObject> entity(g_mime_parser_construct_part(parser_.get(), parserOptions()));
   g_mime_parser_init_with_stream(parser_.get(), nothing_.get());
   return entity;
 }
 
-Object<GMimeObject> EntityReader::read(std::string_view headerFields, std::string_view body) {
-  Object<GMimeStream> memory(g_mime_stream_mem_new_with_buffer(body.data(), body.size()));
-  return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
+bool EntityReader::holdsParts(std::string_view headerFields) {
+  Object<GMimeStream> fields(g_mime_stream_mem_new_with_buffer(headerFields.data(), headerFields.size()));
+  const Object<GMimeObject> entity = parsed(fields.get());
+  return entity && GMIME_IS_MULTIPART(entity.get());
 }
 
 }  // namespace mailkit::gmime

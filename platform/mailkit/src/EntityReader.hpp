@@ -7,31 +7,61 @@
 // a copy; here a part whose content lies in the body is handed a stretch of
 // the memory stream, as GMime hands it for a memory stream, so that the
 // messages inside it are read in place in turn.
+//
+// GMime builds the whole tree of a multipart as it reads it, some 1.5 to
+// 2 KB a part, and nothing bounds the number of parts: 64 MB of tiny parts
+// would take more memory than a program has, and GLib ends the program when
+// one of its allocations fails. So the entities read hold a bounded number
+// of parts between them: a body is handed to GMime only up to where its
+// parts would outnumber those left.
 
+#include <cstddef>
 #include <string_view>
 
 #include "GMime.hpp"
 
 namespace mailkit::gmime {
 
+// GMime's reading of an entity.
+struct Entity {
+  Object<GMimeObject> object;  // null when GMime reads nothing
+  bool isCutShort = false;     // the parts at the end of its body are left out: the parts ran out
+};
+
 // One GMime parser reads the entities in turn: making a parser costs more
 // than reading a small entity does.
 class EntityReader {
  public:
-  EntityReader();
+  // `partsLeft`: the parts inside multiparts that the entities read may
+  // still hold, shared by the readers of one message's entities (the
+  // messages inside it and the parts read again included) and counted down
+  // as they are read.
+  explicit EntityReader(std::size_t& partsLeft);
 
   // GMime's reading of the header fields (each on its line, then the blank
   // line) followed by the body: bytes of the memory stream, or bytes it
-  // copies. Null when GMime reads nothing.
-  Object<GMimeObject> read(std::string_view headerFields, GMimeStream* memory, std::string_view body);
-  Object<GMimeObject> read(std::string_view headerFields, std::string_view body);
+  // copies. A multipart's body is cut short before the line that would begin
+  // a part past those left.
+  Entity read(std::string_view headerFields, GMimeStream* memory, std::string_view body);
+  Entity read(std::string_view headerFields, std::string_view body);
+
+  // Whether every part a body may hold fits in the parts left: read, it is
+  // read whole.
+  bool fitsWhole(std::string_view body) const;
 
  private:
+  // GMime's reading of the stream, the parser let go of it afterwards.
+  Object<GMimeObject> parsed(GMimeStream* stream);
+  // Whether GMime builds parts out of a body under these header fields: a
+  // multipart's, not a leaf's.
+  bool holdsParts(std::string_view headerFields);
+
   // What the parser is given once an entity is read, so that it holds none
   // of the streams that the entities are read from: those are freed with
   // the entities, in the order their readers choose.
   Object<GMimeStream> nothing_;
   Object<GMimeParser> parser_;
+  std::size_t& partsLeft_;
 };
 
 }  // namespace mailkit::gmime

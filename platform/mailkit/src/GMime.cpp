@@ -45,16 +45,6 @@ bool isMessage(GMimeObject* object) {
   return false;
 }
 
-Object<GMimeObject> parsedEntity(std::string_view entity) {
-  Object<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(entity.data(), entity.size()));
-  return parsedEntity(stream.get());
-}
-
-Object<GMimeObject> parsedEntity(GMimeStream* entity) {
-  Object<GMimeParser> parser(g_mime_parser_new_with_stream(entity));
-  return Object<GMimeObject>(g_mime_parser_construct_part(parser.get(), parserOptions()));
-}
-
 GMimeParserOptions* parserOptions() {
   initialise();
   static GMimeParserOptions* const options = [] {

@@ -7,7 +7,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 namespace mailkit::gmime {
 
@@ -33,12 +32,6 @@ struct ObjectRelease {
 };
 template <typename T>
 using Object = std::unique_ptr<T, ObjectRelease>;
-
-// GMime's reading of a MIME entity: its header fields, a blank line, its
-// body. Null when GMime reads nothing. The parts read from a stream read
-// their content from it where it stands, holding the stream.
-Object<GMimeObject> parsedEntity(std::string_view entity);
-Object<GMimeObject> parsedEntity(GMimeStream* entity);
 
 // The bytes written to a memory stream.
 std::string bytesOf(GMimeStream* memoryStream);

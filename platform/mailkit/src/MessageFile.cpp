@@ -1,6 +1,7 @@
 #include "mailkit/MessageFile.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "AsciiText.hpp"
 #include "BodyReader.hpp"
@@ -16,27 +17,38 @@
 namespace mailkit {
 
 std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem::path& path) {
-  auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
-  if (!bytes) return std::unexpected("Cannot read the message file " + path.string() + ": " + bytes.error().reason);
-  return parse(std::move(*bytes));
+  const std::string failure = "Cannot read the message file " + path.string() + ": ";
+  try {
+    auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
+    if (!bytes) return std::unexpected(failure + bytes.error().reason);
+    return parse(std::move(*bytes));
+  } catch (const std::bad_alloc&) {
+    // Ours only: GLib ends the program where one of its allocations fails,
+    // which the bounds on what is read keep within a program's address space.
+    return std::unexpected(failure + "Not enough memory to read it");
+  }
 }
 
 MessageFile MessageFile::parse(std::string rawData) {
   gmime::initialise();
   MessageFile file;
   file.rawData_ = std::move(rawData);
-  std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(file.rawData_);
+  // Read with line ends a reader takes; the raw bytes stay as they are.
+  const std::optional<std::string> lineFed = repairs::withLineFeeds(file.rawData_);
+  const std::string_view text = lineFed ? *lineFed : std::string_view(file.rawData_);
+  std::optional<repairs::ReadableMessage> readable = repairs::readableMessage(text);
   file.hasHeaderFields_ = readable.has_value();
   if (!readable) {
-    file.body_ = BodyPart{BodyPart::Kind::plainText, textInUTF8(file.rawData_, ""), {}, {}};
+    file.body_ = BodyPart{BodyPart::Kind::plainText, textInUTF8(text, ""), {}, {}};
     return file;
   }
   // Values are decoded here when they are asked for: GMime's own decoding of
   // encoded words stops after a padded Base64 word.
   file.fields_ = std::move(readable->fields);
-  gmime::Object<GMimeObject> body = gmime::EntityReader().read(readable->mimeFields, readable->body);
-  file.headerCharset_ = textPartCharset(body.get());
-  file.body_ = readBody(body.get(), readable->mimeFields.size() + readable->body.size());
+  std::size_t partsLeft = kMostPartsRead;
+  const gmime::Entity body = gmime::EntityReader(partsLeft).read(readable->mimeFields, readable->body);
+  file.headerCharset_ = textPartCharset(body.object.get());
+  file.body_ = readBody(body, readable->mimeFields.size() + readable->body.size(), partsLeft);
   return file;
 }
 

@@ -116,6 +116,13 @@ std::size_t afterDisplacedFields(std::string_view raw, std::size_t bodyStart, st
 
 }  // namespace
 
+std::optional<std::string> withLineFeeds(std::string_view raw) {
+  if (raw.find('\n') != std::string_view::npos || raw.find('\r') == std::string_view::npos) return std::nullopt;
+  std::string lineFed(raw);
+  std::ranges::replace(lineFed, '\r', '\n');
+  return lineFed;
+}
+
 bool isHeaderField(std::string_view line) {
   std::string_view name = fieldName(line);
   return line.find(':') != std::string_view::npos && !name.empty() &&

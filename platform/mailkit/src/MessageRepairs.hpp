@@ -11,6 +11,11 @@
 
 namespace mailkit::repairs {
 
+// The message with an LF for each CR where it has no LF at all: classic
+// Mac OS mail programs ended lines with CR alone, which a MIME reader takes
+// for no line end. Nothing where the message has LF line ends, or none.
+std::optional<std::string> withLineFeeds(std::string_view raw);
+
 // Whether the line (without its line break) is a header field: a name of
 // printable ASCII, maybe blanks, then a colon.
 bool isHeaderField(std::string_view line);

@@ -650,6 +650,49 @@ TEST(MessageFile, ForwardsOfALargeMessageAreQuotedOrSaidToBeLeftOut) {
   }
 }
 
+// Lines that end in CR alone, as classic Mac OS mail programs wrote them:
+// where a file has no LF at all, CR ends its lines; its raw bytes are handed
+// on as they are.
+TEST(MessageFile, LinesEndingInCarriageReturnsAloneAreRead) {
+  const std::string bytes =
+      "From: Dana <dana@example.org>\rSubject: Lunch\rContent-Type: multipart/alternative; boundary=b\r\r--b\r"
+      "Content-Type: text/plain\r\rSee you\rat noon.\r--b\rContent-Type: text/html\r\r<p>See you</p>\r--b--\r";
+  auto file = MessageFile::parse(bytes);
+  EXPECT_EQ(file.header("Subject"), "Lunch");
+  EXPECT_EQ(raw(file.replyDraft().toAddresses), std::vector<std::string>{"Dana <dana@example.org>"});
+  EXPECT_EQ(file.bodyText(), "See you\nat noon.");
+  EXPECT_EQ(file.rawData(), bytes);
+  EXPECT_EQ(file.message().rawData, bytes);
+}
+
+// Tiny parts, one more than `count`: each the delimiter and fields given,
+// then its text: "First", "x"..., "Last read" for the last of `count`, and
+// "Left out".
+std::string tinyParts(std::string_view delimiterAndFields, std::size_t count) {
+  std::string parts;
+  for (std::size_t i = 1; i <= count + 1; ++i)
+    parts += std::string(delimiterAndFields) +
+             (i == 1 ? "First" : i == count ? "Last read" : i > count ? "Left out" : "x") + "\r\n";
+  return parts;
+}
+
+// More parts than a message is read with (millions of tiny ones would take
+// more memory than a program has): the first are quoted, those of the
+// messages inside it counted with its own, and a notice ends what is read
+// where they ran out.
+TEST(MessageFile, PartsPastThoseThatMayBeReadAreLeftOutWithANotice) {
+  // Two parts are the message's own before the forwarded one's.
+  const std::string text = quote(
+      crlf("Content-Type: multipart/mixed; boundary=f\n\n--f\nContent-Type: text/plain\n\nLook.\n--f\n"
+           "Content-Type: message/rfc822\n\nFrom: b@x.org\nContent-Type: multipart/mixed; boundary=p\n\n") +
+      tinyParts("--p\r\nContent-Type: text/plain\r\n\r\n", MessageFile::kMostPartsRead - 2) +
+      crlf("--p--\n--f\nContent-Type: text/plain\n\nAfter.\n--f--\n"));
+  EXPECT_TRUE(text.starts_with("Look.\n\nFrom: b@x.org\n\nFirst\n\nx\n\n")) << text.substr(0, 100);
+  EXPECT_TRUE(text.ends_with(
+      "x\n\nLast read\n\n[The rest of the message is left out here: the mail has too many parts to read all of them.]"))
+      << text.substr(text.size() - 300);
+}
+
 // Raw 8-bit header fields, without encoded words: UTF-8 when they are valid
 // UTF-8, else in the charset of the message's text part (an HTML part's
 // <meta> charset where its label is missing or wrong), else windows-1252.

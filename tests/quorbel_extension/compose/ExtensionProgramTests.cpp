@@ -283,26 +283,48 @@ TEST_F(ExtensionProgramTest, OtherHandlersOnDemand) {
   EXPECT_EQ(runProgram("send", folder).status, 2);
 }
 
-// Message files that are no message: each handler that reads one ends at
-// once with the reason, whatever the file would give when read on.
+// Message files that are no message, or that there is too little memory to
+// read: each handler that reads one ends at once with the reason, whatever
+// the file would give when read on, never with an abort.
 struct SpecialMessageFile {
   const char* name;
   std::function<void(const std::filesystem::path&)> make;
   const char* reason;
+  bool inLittleMemory = false;  // the address space the program starts in, and a little more
 };
 void PrintTo(const SpecialMessageFile& c, std::ostream* os) { *os << c.name; }
 
 class SpecialMessageFileTest : public ExtensionProgramTest, public ::testing::WithParamInterface<SpecialMessageFile> {};
 
+// The least address space the program starts and ends in, in KiB, to within
+// 8 MiB: what it takes before it reads a message file.
+long startingAddressSpace(const test_support::TempDir& folder) {
+  long fits = 4L << 20, fails = 0;
+  while (fits - fails > 8 << 10) {
+    const long limit = (fits + fails) / 2;
+    const auto help = runCommand("ulimit -v " + std::to_string(limit) + "; " + QUORBEL_EXTENSION + " --help", folder);
+    (help.status == 0 ? fits : fails) = limit;
+  }
+  return fits;
+}
+
 TEST_P(SpecialMessageFileTest, IsRefusedWithItsReasonByEveryHandler) {
   const auto file = folder.path() / "special.eml";
   GetParam().make(file);
   const std::string line = "Cannot read the message file " + file.string() + ": " + GetParam().reason + "\n";
+  // A file read on until its end would never end here.
+  std::string environment = "QT_QPA_PLATFORM=offscreen timeout 120 ";
+  if (GetParam().inLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory: the program "
+                    "cannot start under an address-space limit";
+#endif
+    environment = "ulimit -v " + std::to_string(startingAddressSpace(folder) + (32 << 10)) + "; " + environment;
+  }
   // The window reads the file before it opens, as the session does.
   for (const std::string& arguments : {"action " + file.string(), "reply " + file.string() + " --mode write",
                                        "reply " + file.string()}) {
-    // A file read on until its end would never end here.
-    auto outcome = runProgram(arguments, folder, "QT_QPA_PLATFORM=offscreen timeout 120 ");
+    auto outcome = runProgram(arguments, folder, environment);
     EXPECT_EQ(outcome.status, 1) << arguments;
     EXPECT_TRUE(outcome.err.ends_with(line)) << arguments << outcome.err;
   }
@@ -323,7 +345,13 @@ INSTANTIATE_TEST_SUITE_P(
                              std::ofstream(file) << "Subject: big\n\n";
                              std::filesystem::resize_file(file, 64 * 1024 * 1024 + 1);  // a hole, no disk
                            },
-                           "Larger than 64 MiB"}),
+                           "Larger than 64 MiB"},
+        SpecialMessageFile{"64MiBInTooLittleMemory",
+                           [](const auto& file) {
+                             std::ofstream(file) << "Subject: big\n\n";
+                             std::filesystem::resize_file(file, 64 * 1024 * 1024);
+                           },
+                           "Not enough memory to read it", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExtensionProgramTest, ComposeWindowWithoutADisplaySaysWhatToDoInOneLine) {

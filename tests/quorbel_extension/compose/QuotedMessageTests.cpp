@@ -42,6 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         // CR LF is one line break.
         Case{"CRLF", std::string("Subject: x\r\nFrom: a@b\r\n\r\nHello\r\nthere"), "Hello\nthere"},
         Case{"LF", std::string("Subject: x\nFrom: a@b\n\nHello\nthere"), "Hello\nthere"},
+        // Where a message has no LF at all, CR alone ends its lines.
+        Case{"CR", std::string("Subject: x\rFrom: a@b\r\rHello\rthere"), "Hello\nthere"},
         // The header block ends at its first blank line, whatever its line break.
         Case{"HeaderBlockEndsAtTheFirstBlankLine", std::string("A: 1\n\nfirst\r\n\r\nsecond"), "first\n\nsecond"},
         Case{"HTMLBodyConverted", std::string("Content-Type: text/html\r\n\r\n<p>Hi &amp; bye</p><p>Dana</p>"),

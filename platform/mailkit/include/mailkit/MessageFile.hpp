@@ -18,17 +18,24 @@ namespace mailkit {
 // encoded words decoded, raw 8-bit text read as UTF-8 when it is valid
 // UTF-8, else in the charset of the message's text part), what there is to read in its body (its MIME
 // structure read with GMime), and its untouched bytes. Every text it hands out is UTF-8. Shapes of
-// mail that GMime cannot take as they are (blank lines before the headers, a
-// missing blank line after them, several Content-Type fields, delimiters
-// that do not match the boundary) are mended before it reads them.
+// mail that GMime cannot take as they are (lines that end in CR alone,
+// blank lines before the headers, a missing blank line after them, several
+// Content-Type fields, delimiters that do not match the boundary) are
+// mended before it reads them; the raw bytes stay as they are.
 class MessageFile {
  public:
   // Far more than any mail server takes: what is larger is no message.
   static constexpr std::size_t kMaxFileBytes = 64 * 1024 * 1024;
+  // The parts inside multiparts read of a message, the messages inside it
+  // included: far more than mail has (a digest of 200,000 messages is read
+  // whole), and what GMime builds of them takes some 500 MB at most. Past
+  // them, the rest of a message is left out with a notice.
+  static constexpr std::size_t kMostPartsRead = 250'000;
 
   // The message in a regular file of at most kMaxFileBytes; anything else (a
   // FIFO, a device, a folder, a larger file) fails without waiting or reading
-  // on, with "Cannot read the message file …: " and the reason.
+  // on, with "Cannot read the message file …: " and the reason, and so does
+  // a file that there is not enough memory to read.
   static std::expected<MessageFile, std::string> read(const std::filesystem::path& path);
   static MessageFile parse(std::string rawData);
 
