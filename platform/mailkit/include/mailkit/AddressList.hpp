@@ -38,7 +38,8 @@ std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string
 
 // An address-list field as a reader shows it: its mailboxes, joined by
 // ", "; when none can be read from it, its decoded text, unless it holds
-// nothing but group names (as "undisclosed-recipients:;" does).
+// nothing but group names (as "undisclosed-recipients:;" does) and entries
+// too long to be mailboxes.
 std::string shownAddressList(std::string_view field, std::string_view eightBitCharset = {});
 
 // An address-list entry ready for a header field: entries in ASCII stay as
