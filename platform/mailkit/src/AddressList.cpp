@@ -80,6 +80,11 @@ struct Mailbox {
   std::string address;
 };
 
+// "Name <address>", or the bare address when there is no name.
+std::string mailboxText(std::string_view phrase, std::string_view address) {
+  return phrase.empty() ? std::string(address) : std::string(phrase) + " <" + std::string(address) + ">";
+}
+
 // The mailboxes of the field, their names decoded. An escape that did not
 // decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
 // and the name would read as ISO-2022 once written.
@@ -104,12 +109,12 @@ std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
     if (!entry) break;
     gmime::Object<InternetAddressList> list(internet_address_list_parse(gmime::parserOptions(), entry->c_str()));
     for (int i = 0; list && i < internet_address_list_length(list.get()) && read.size() < kMostMailboxesOfAField; ++i) {
-      InternetAddress* address = internet_address_list_get_address(list.get(), i);
-      if (!INTERNET_ADDRESS_IS_MAILBOX(address)) continue;
-      std::string mailbox =
-          platform::text::repairUTF8(asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(address))));
-      if (mailbox.empty() || std::ranges::any_of(mailbox, isControlCharacter) || beginsAGroup(mailbox)) continue;
-      read.push_back({asWritten(internet_address_get_name(address)), std::move(mailbox)});
+      InternetAddress* found = internet_address_list_get_address(list.get(), i);
+      if (!INTERNET_ADDRESS_IS_MAILBOX(found)) continue;
+      std::string address =
+          platform::text::repairUTF8(asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found))));
+      if (address.empty() || std::ranges::any_of(address, isControlCharacter) || beginsAGroup(address)) continue;
+      read.push_back({asWritten(internet_address_get_name(found)), std::move(address)});
     }
   }
   return read;
@@ -118,7 +123,7 @@ std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
 std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string_view eightBitCharset) {
   std::vector<MEEmailAddress> addresses;
   for (const Mailbox& mailbox : decodedMailboxes(field, eightBitCharset))
-    addresses.push_back({mailbox.name.empty() ? mailbox.address : phrase(mailbox.name) + " <" + mailbox.address + ">"});
+    addresses.push_back({mailboxText(phrase(mailbox.name), mailbox.address)});
   return addresses;
 }
 
@@ -141,7 +146,7 @@ std::string encodedAddress(const MEEmailAddress& address) {
     const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(written.get()));
     const std::string idnAddress = idn ? idn : mailbox.address;
     const std::string name = ascii::isASCII(mailbox.name) ? phrase(mailbox.name) : asEncodedWords(mailbox.name);
-    encoded += (encoded.empty() ? "" : ", ") + (name.empty() ? idnAddress : name + " <" + idnAddress + ">");
+    encoded += (encoded.empty() ? "" : ", ") + mailboxText(name, idnAddress);
   }
   return encoded;
 }
