@@ -5,6 +5,8 @@
 // as encoded words of our own: GMime's "Q" encoding leaves an "=" as it
 // stands, so that a name holding "=2C" would read back holding ",".
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -816,13 +816,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "a <b \"x, " + nestedGroups() + "\" <d@x.org>", {}},
                       // Written out, an address with a colon would begin a group.
                       AddressCase{"ColonInAnAddress", "<a:b@x.org>, c@x.org", {"c@x.org"}},
-                      // The structure is read on the bytes as written; decoding
-                      // happens inside a name's words only, and never in an address.
-                      AddressCase{"BackslashAfterAnISO2022Escape",
-                                  "\"\x1b(Ja\\\" , mallory@evil.example, \\\"b\" <alice@example.org>",
-                                  {"\"a\\\" , mallory@evil.example, \\\"b\" <alice@example.org>"}},
-                      AddressCase{"QuotedISO2022JPName", "\"\x1b$B;3ED\x1b(B \x1b$BB@O:\x1b(B\" <taro@example.jp>",
-                                  {"山田 太郎 <taro@example.jp>"}},
+                      // An address is never decoded (see DecodedNameTest for names).
                       AddressCase{"EncodedWordInAnAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>",
                                   {"Bob <=?iso-8859-1?q?=E9?=@example.com>"}},
                       // A NUL is no part of an encoded word, and an address holding
