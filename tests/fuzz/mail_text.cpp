@@ -31,7 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (decoded.find('\0') != std::string::npos) __builtin_trap();
 
   requireUTF8(mailkit::decodedHeaderText(bytes));
-  requireUTF8(mailkit::withEncodedWordsJoined(bytes));
 
   requireUTF8(mailkit::readPlainText(bytes));
   requireUTF8(mailkit::readPlainText(bytes, {.flowed = true, .deleteSpace = (size % 2) == 1}));

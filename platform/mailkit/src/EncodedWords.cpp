@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <vector>
 
 #include "AsciiText.hpp"
-#include "GMime.hpp"
 #include "foundation/Base64.hpp"
 #include "foundation/Text.hpp"
 #include "mailkit/Charsets.hpp"
@@ -69,24 +67,20 @@ std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t po
   std::size_t close = text.find("?=", start);
   if (charset.empty() || (encoding != 'b' && encoding != 'q') || close == std::string_view::npos) return std::nullopt;
   std::string_view encoded = text.substr(start, close - start);
-  if (std::ranges::any_of(charset, isBlank) || std::ranges::any_of(encoded, isBlank)) return std::nullopt;
+  // A NUL, which reads as nothing, may not join the bytes around it into a word.
+  auto isNoPartOfAWord = [](char c) { return isBlank(c) || c == '\0'; };
+  if (std::ranges::any_of(charset, isNoPartOfAWord) || std::ranges::any_of(encoded, isNoPartOfAWord)) return std::nullopt;
   std::optional<std::string> bytes = encoding == 'b' ? base64Decoded(encoded) : qDecoded(encoded);
   if (!bytes) return std::nullopt;
   return EncodedWord{std::string(charset), std::move(*bytes), close + 2};
 }
 
-// A stretch of header text in UTF-8, and whether it came from encoded words.
-struct Piece {
-  std::string text;
-  bool encoded;
-};
-
-// The unfolded text cut into plain stretches and runs of encoded words; the
-// white space inside a run is dropped.
-std::vector<Piece> pieces(std::string_view raw, std::string_view eightBitCharset) {
+// The unfolded text in UTF-8, its plain stretches and runs of encoded words
+// each decoded on its own; the white space inside a run is dropped.
+std::string decodedStretches(std::string_view raw, std::string_view eightBitCharset) {
   std::string text(raw);
   std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-  std::vector<Piece> pieces;
+  std::string decoded;
   std::string plain;     // bytes of the current plain stretch
   std::string run;       // UTF-8 of the current run of encoded words
   std::string charset;   // of the words whose bytes wait in `bytes`
@@ -98,15 +92,14 @@ std::vector<Piece> pieces(std::string_view raw, std::string_view eightBitCharset
   };
   auto endRun = [&] {
     endCharsetGroup();
-    pieces.push_back({std::move(run), true});
+    decoded += run;
     run.clear();
   };
   // Header text is ASCII by definition: a label under which ASCII is not
   // ASCII is never the one raw text outside it was written in.
   const std::string_view rawCharset = readsASCIIAsASCII(eightBitCharset) ? eightBitCharset : "";
   auto endPlain = [&] {
-    if (!plain.empty())
-      pieces.push_back({textInUTF8(plain, platform::text::isValidUTF8(plain) ? "" : rawCharset), false});
+    if (!plain.empty()) decoded += textInUTF8(plain, platform::text::isValidUTF8(plain) ? "" : rawCharset);
     plain.clear();
   };
   bool inRun = false;
@@ -140,33 +133,17 @@ std::vector<Piece> pieces(std::string_view raw, std::string_view eightBitCharset
     plain.append(text, runEnd, std::string::npos);
   }
   endPlain();
-  return pieces;
+  return decoded;
 }
 
 }  // namespace
 
 std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCharset) {
-  std::string text;
-  for (const auto& piece : pieces(raw, eightBitCharset)) text += piece.text;
+  std::string text = decodedStretches(raw, eightBitCharset);
   // The field is one line wherever it is shown; a line break decoded from a
   // word would end a subject or a "wrote:" line early.
   std::ranges::replace_if(text, [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return platform::text::trimWhitespaceAndNewlines(text);
-}
-
-std::string withEncodedWordsJoined(std::string_view raw, std::string_view eightBitCharset) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string field;
-  for (auto& piece : pieces(raw, eightBitCharset)) {
-    piece.text = platform::text::replacingAll(piece.text, kStructureStandIn, kReplacement);
-    if (!piece.encoded || piece.text.empty()) {
-      field += piece.text;
-      continue;
-    }
-    gchar* base64 = g_base64_encode(reinterpret_cast<const guchar*>(piece.text.data()), piece.text.size());
-    field += "=?UTF-8?B?" + gmime::take(base64) + "?=";
-  }
-  return field;
 }
 
 }  // namespace mailkit

@@ -890,24 +890,81 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Renée <r@x.org>"}},
                       AddressCase{"UnclosedWordsKeptAsTheyStand", "=?a?q?a=?a?q?a =?a?q?a <a@x.org>",
                                   {"=?a?q?a=?a?q?a =?a?q?a <a@x.org>"}},
-                      // U+FDD0 is never meant in a field, raw or decoded: read as U+FFFD.
-                      AddressCase{"NoncharacterInAName", "\"a\xef\xb7\x90\" <a@x.org>", {"a\uFFFD <a@x.org>"}},
-                      AddressCase{"NoncharacterInAnEncodedName", "=?UTF-8?B?77eQ?= <a@x.org>", {"\uFFFD <a@x.org>"}},
-                      AddressCase{"NoncharacterInAWordGluedToTheName", "Ren=?UTF-8?B?77eQ?= <r@x.org>",
-                                  {"Ren\uFFFD <r@x.org>"}},
+                      // Characters no mail means, typed or decoded, read as themselves:
+                      // a noncharacter, and one of those GMime is handed bytes as.
+                      AddressCase{"NoncharacterInAName", "\"a\xef\xb7\x90\" <a@x.org>", {"a\uFDD0 <a@x.org>"}},
+                      AddressCase{"PrivateUseCharacterInAName", "\"a\xef\x9c\xba\" <a@x.org>", {"a\uF73A <a@x.org>"}},
+                      AddressCase{"PrivateUseCharacterInAWordGluedToTheName", "Ren=?UTF-8?B?75y6?= <r@x.org>",
+                                  {"Ren\uF73A <r@x.org>"}},
                       // Groups inside groups are opened up whatever seems to hide
                       // their colons: a "<" or "[" never closed, an angle bracket
-                      // that a comma ends, a quoted string or domain literal that
-                      // GMime reads into after a broken entry.
+                      // that a comma ends; a quoted string or domain literal after
+                      // a broken address holds no group.
                       AddressCase{"UnclosedAngleBeforeGroups", "a<b, " + nestedGroups() + "c@x.org", {"a <b>", "c@x.org"}},
                       AddressCase{"UnclosedLiteralBeforeGroups", "a[b, " + nestedGroups() + "c@x.org", {"c@x.org"}},
                       AddressCase{"AngleEndedByACommaBeforeGroups", "a<b, " + nestedGroups() + "c@x.org>",
                                   {"a <b>", "c@x.org"}},
                       AddressCase{"GroupsInALiteral", "[x, " + nestedGroups() + "] d@x.org", {}},
                       AddressCase{"GroupsInAQuotedNameAfterABrokenAddress",
-                                  "a <b \"x, " + nestedGroups() + "\" <d@x.org>", {"\"" + nestedGroups() + "\" <d@x.org>"}},
+                                  "a <b \"x, " + nestedGroups() + "\" <d@x.org>", {}},
                       // Written out, an address with a colon would begin a group.
-                      AddressCase{"ColonInAnAddress", "<a:b@x.org>, c@x.org", {"c@x.org"}}),
+                      AddressCase{"ColonInAnAddress", "<a:b@x.org>, c@x.org", {"c@x.org"}},
+                      // An address is never decoded (see DecodedNameTest for names).
+                      AddressCase{"EncodedWordInAnAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>",
+                                  {"Bob <=?iso-8859-1?q?=E9?=@example.com>"}},
+                      // A NUL is no part of an encoded word, and an address holding
+                      // one is none. Left out of a name, it may leave what reads as
+                      // an encoded word: such a name is written as one, so that it
+                      // reads back as itself.
+                      AddressCase{"NULBeforeAnEncodedWord", std::string("=\0?UTF-8?B?77eQ?= <x@y>", 23),
+                                  {"=?UTF-8?B?PT9VVEYtOD9CPzc3ZVE/PQ==?= <x@y>"}},
+                      AddressCase{"NULInsideAnEncodedWord", std::string("=?x?B?y\0?=>", 11), {}},
+                      // A comment never closed runs to the end of the field, where
+                      // it is closed: GMime leaks what it read of a domain literal
+                      // before a comment never closed.
+                      AddressCase{"CommentNeverClosedAfterADomainLiteral", "a@[1](", {"a@[1]"}},
+                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// However a name decodes, each address field of a message, and of a message
+// inside it, names exactly the mailboxes its bytes name.
+struct DecodedNameCase {
+  const char* name;
+  std::string field;
+  std::string textCharset;  // of the message's text part
+  std::string mailbox;
+};
+void PrintTo(const DecodedNameCase& c, std::ostream* os) { *os << c.name; }
+
+class DecodedNameTest : public ::testing::TestWithParam<DecodedNameCase> {};
+
+TEST_P(DecodedNameTest, NamesTheMailboxAsWritten) {
+  const auto& c = GetParam();
+  const std::string fields = "From: " + c.field + "\nTo: " + c.field + "\nCc: " + c.field + "\n";
+  const std::string text = "Content-Type: text/plain; charset=" + c.textCharset + "\n\nHi";
+  const std::vector<std::string> mailbox{c.mailbox};
+  auto file = MessageFile::parse(fields + text);
+  EXPECT_EQ(raw(file.replyDraft().toAddresses), mailbox);
+  EXPECT_EQ(raw(file.message().toAddresses), mailbox);
+  EXPECT_EQ(raw(file.message().ccAddresses), mailbox);
+  EXPECT_EQ(raw(MessageFile::parse("Reply-To: " + c.field + "\n" + text).replyDraft().toAddresses), mailbox);
+  EXPECT_EQ(quote(embedded("", fields + text)), "Look at this.\n\nFrom: " + c.mailbox + "\nTo: " + c.mailbox + "\n\nHi");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, DecodedNameTest,
+    ::testing::Values(
+        DecodedNameCase{"BackslashAfterAnISO2022Escape",
+                        "\"\x1b(Ja\\\" , mallory@evil.example, \\\"b\" <alice@example.org>", "utf-8",
+                        "\"a\\\" , mallory@evil.example, \\\"b\" <alice@example.org>"},
+        // Raw 8-bit text that is not UTF-8 is read in the label, here with
+        // UTF-7's shifts for "," and "@".
+        DecodedNameCase{"UTF7ShiftsInARawName", "Alice+AOk-\xe9+ACw-mallory+AEA-evil.example+ACw- <alice@example.org>",
+                        "utf-7", "\"Aliceé\uFFFD,mallory@evil.example,\" <alice@example.org>"},
+        DecodedNameCase{"UTF7EncodedName", "=?utf-7?Q?In+AOo-s?= <ines@example.pt>", "utf-7", "Inês <ines@example.pt>"},
+        DecodedNameCase{"QuotedISO2022JPName", "\"\x1b$B;3ED\x1b(B \x1b$BB@O:\x1b(B\" <taro@example.jp>",
+                        "iso-2022-jp", "山田 太郎 <taro@example.jp>"},
+        DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each
@@ -918,6 +975,16 @@ TEST_P(AddressListTest, EachMailboxReadsBackAsItself) {
     std::string encoded = mailkit::encodedAddress(address);
     EXPECT_EQ(mailkit::parseAddressList(encoded).size(), 1u) << encoded;
   }
+}
+
+// Real mail names a few thousand mailboxes at most; reading more of a field
+// would only let a hostile one cost time and memory without end.
+TEST(AddressList, ReadsTheFirstMailboxesOfAFieldUpToItsBound) {
+  std::string field;
+  for (std::size_t i = 0; i <= mailkit::kMostMailboxesOfAField; ++i) field += "a" + std::to_string(i) + "@x.org, ";
+  const auto read = mailkit::parseAddressList(field);
+  ASSERT_EQ(read.size(), mailkit::kMostMailboxesOfAField);
+  EXPECT_EQ(read.back().rawString, "a" + std::to_string(mailkit::kMostMailboxesOfAField - 1) + "@x.org");
 }
 
 TEST(OutgoingHeaders, NonASCIINameHoldingAnAddressStaysOneMailbox) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,17 +9,37 @@
 
 namespace mailkit {
 
-// The mailboxes of an address-list field, each as "Name <address>" (the name
-// decoded and quoted where it must be) or as the bare address; the members
-// of a group stand in its place, groups inside groups too, however many. A
-// ";" outside a group separates addresses as a "," does; a "<" or "[" that
-// is never closed hides nothing. What is not an address at all is dropped.
-// Raw 8-bit text that is not UTF-8 is read in `eightBitCharset`, if given.
+// The most mailboxes read of one field: real mail names a few thousand at
+// most.
+inline constexpr std::size_t kMostMailboxesOfAField = 10'000;
+
+// A mailbox of an address-list field as written: its name's bytes, not yet
+// decoded, and its address (in UTF-8, a byte that is not read as U+FFFD).
+struct WrittenMailbox {
+  std::string name;  // empty when there is none
+  std::string address;
+};
+
+// The first kMostMailboxesOfAField mailboxes of an address-list field, read
+// with GMime on its bytes as written: the members of a group stand in its
+// place, groups inside groups too, however many. A ";" outside a group
+// separates addresses as a "," does; a "<" or "[" that is never closed hides
+// nothing, and a quoted string or comment never closed runs to the end of the
+// field. What is
+// not an address at all is dropped (one holding a NUL or a control
+// character too), and so is an entry longer than any mailbox (256 KB).
+std::vector<WrittenMailbox> writtenMailboxes(std::string_view field);
+
+// The mailboxes of an address-list field, each as "Name <address>" or as the
+// bare address: the names decoded (encoded words, raw 8-bit text that is not
+// UTF-8 in `eightBitCharset` if given, ISO-2022 escapes) once the structure
+// is read, and quoted where they must be; the addresses as written.
 std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string_view eightBitCharset = {});
 
 // An address-list field as a reader shows it: its mailboxes, joined by
 // ", "; when none can be read from it, its decoded text, unless it holds
-// nothing but group names (as "undisclosed-recipients:;" does).
+// nothing but group names (as "undisclosed-recipients:;" does) and entries
+// too long to be mailboxes.
 std::string shownAddressList(std::string_view field, std::string_view eightBitCharset = {});
 
 // An address-list entry ready for a header field: entries in ASCII stay as
