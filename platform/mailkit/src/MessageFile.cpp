@@ -61,8 +61,10 @@ std::optional<std::string> MessageFile::header(std::string_view name) const {
 std::vector<MEEmailAddress> MessageFile::addresses(std::string_view name) const {
   std::vector<MEEmailAddress> addresses;
   for (const auto& [field, value] : fields_) {
+    if (addresses.size() >= kMostMailboxesOfAField) break;
     if (!ascii::equalsIgnoringCase(field, name)) continue;
     auto more = parseAddressList(value, headerCharset_);
+    more.resize(std::min(more.size(), kMostMailboxesOfAField - addresses.size()));
     addresses.insert(addresses.end(), more.begin(), more.end());
   }
   return addresses;

@@ -985,6 +985,12 @@ TEST(AddressList, ReadsTheFirstMailboxesOfAFieldUpToItsBound) {
   const auto read = mailkit::parseAddressList(field);
   ASSERT_EQ(read.size(), mailkit::kMostMailboxesOfAField);
   EXPECT_EQ(read.back().rawString, "a" + std::to_string(mailkit::kMostMailboxesOfAField - 1) + "@x.org");
+  // So do all the fields of one name: a field each, they are as many.
+  std::string fields;
+  for (std::size_t i = 0; i <= mailkit::kMostMailboxesOfAField; ++i) fields += "To: a" + std::to_string(i) + "@x.org\r\n";
+  const auto to = MessageFile::parse(fields + "\r\nHi").message().toAddresses;
+  ASSERT_EQ(to.size(), mailkit::kMostMailboxesOfAField);
+  EXPECT_EQ(to.back(), read.back());
 }
 
 TEST(OutgoingHeaders, NonASCIINameHoldingAnAddressStaysOneMailbox) {

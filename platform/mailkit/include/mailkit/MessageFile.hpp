@@ -59,7 +59,8 @@ class MessageFile {
   MEMessage replyDraft() const;
 
  private:
-  // The mailboxes of every field of that name, in order.
+  // The mailboxes of every field of that name, in order: the first
+  // kMostMailboxesOfAField of them, however many fields there are.
   std::vector<MEEmailAddress> addresses(std::string_view field) const;
 
   std::vector<std::pair<std::string, std::string>> fields_;  // names and raw values
