@@ -5,7 +5,8 @@
 // - address fields of bare words, of empty angle brackets, against a plain
 //   body of the same size (the argument the field's or body's bytes);
 // - a digest of tiny messages and a multipart of tiny text parts (the
-//   argument the number of parts).
+//   argument the number of parts);
+// - an HTML part of paragraph tags (the argument the number of tags).
 // Each reports its time, its peak resident memory (peak_rss_mb) and how it
 // ended (ended: 0 when the reply was opened and quoted, the status the
 // process exited with, or 1000 + the signal that ended it). A case still
@@ -105,6 +106,12 @@ void BM_MultipartOfTinyTextParts(benchmark::State& state) {
   replyTo(state, multipart("mixed", state.range(0), "--p\r\nContent-Type: text/plain\r\n\r\nx\r\n"));
 }
 BENCHMARK(BM_MultipartOfTinyTextParts)->Arg(200'000)->Arg(1'850'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_HTMLOfParagraphTags(benchmark::State& state) {
+  replyTo(state, withField("From: a@example.org\r\nContent-Type: text/html\r\n",
+                           "<p>FIRST</p>" + bench_support::repeated("<p>", 3 * static_cast<std::size_t>(state.range(0)))));
+}
+BENCHMARK(BM_HTMLOfParagraphTags)->Arg(22'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

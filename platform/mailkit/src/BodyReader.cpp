@@ -300,8 +300,10 @@ class BodyReader {
   // `isWholeBody`: the object is the body of the message or of one inside it.
   void visit(GMimeObject* object, Holder holder, std::string_view siblingCharset, bool isWholeBody) {
     // S/MIME marks every opaque signed part as the attachment "smime.p7m":
-    // what it holds is the message all the same.
-    if (smime::mayHoldSignedEntity(object)) return readSignedEntity(GMIME_PART(object), holder);
+    // what it holds is the message all the same. A signed file attached
+    // under a name of its own is an attachment, unless it is the whole body.
+    if (smime::mayHoldSignedEntity(object) && (isWholeBody || smime::isNamedAsSignedMessage(object)))
+      return readSignedEntity(GMIME_PART(object), holder);
     if (isAttachment(object)) return;
     object = asAReaderReadsIt(object, holder);
     if (!object) return;

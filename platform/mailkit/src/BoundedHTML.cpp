@@ -14,6 +14,9 @@ namespace {
 // already cost gumbo a noticeable pause.
 constexpr std::size_t kDeepestNesting = 256;
 constexpr std::size_t kMostAttributes = 64;
+// Newsletters hold some tens of thousands of tags; gumbo keeps a few hundred
+// bytes for each element, so this many cost it some hundred MB.
+constexpr std::size_t kMostTags = 500'000;
 
 using Names = std::unordered_set<std::string_view>;
 
@@ -44,6 +47,14 @@ char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + '
 
 bool startsWith(std::string_view text, std::size_t at, std::string_view prefix) {
   return text.substr(at, prefix.size()) == prefix;
+}
+
+// Whether the '<' at `at` begins a tag, a comment or the like, as HTML's
+// tokenizer reads it; else it is text.
+bool beginsMarkup(std::string_view html, std::size_t at) {
+  if (at + 1 >= html.size()) return false;
+  const char next = html[at + 1];
+  return isAlpha(next) || next == '/' || next == '!' || next == '?';
 }
 
 // Where a comment that starts at `at` ("<!--") ends, as HTML ends it.
@@ -196,15 +207,26 @@ class OpenElements {
 
 }  // namespace
 
-std::string boundedHTML(std::string_view html) {
+BoundedHTML boundedHTML(std::string_view html) {
+  BoundedHTML bounded;
   std::vector<std::pair<std::size_t, std::size_t>> cuts;  // in order, none overlapping
   OpenElements open;
   Searches searches(html);
   // Up to here end tags may be text to the parser (in a script or a CDATA
   // section, say): they close nothing, start tags are still counted.
   std::size_t endTagsUncertainUntil = 0;
+  std::size_t tagsLeft = kMostTags;
   std::size_t at = 0;
   while ((at = html.find('<', at)) != std::string_view::npos) {
+    if (!beginsMarkup(html, at)) {
+      ++at;
+      continue;
+    }
+    if (tagsLeft-- == 0) {
+      cuts.emplace_back(at, html.size());
+      bounded.isCutShort = true;
+      break;
+    }
     bool uncertain = at < endTagsUncertainUntil;
     if (startsWith(html, at, "<!--")) {
       // Where "<!--" may be text, what follows it may be markup.
@@ -219,9 +241,7 @@ std::string boundedHTML(std::string_view html) {
     bool closing = startsWith(html, at, "</");
     std::size_t nameStart = at + (closing ? 2 : 1);
     if (nameStart >= html.size() || !isAlpha(html[nameStart])) {
-      // A bogus comment runs to the next '>'; a lone '<' is text.
-      bool bogus = closing || startsWith(html, at, "<!") || startsWith(html, at, "<?");
-      at = bogus ? std::min(html.find('>', at), html.size()) : at + 1;
+      at = std::min(html.find('>', at), html.size());  // a bogus comment
       continue;
     }
     auto tag = readTag(html, at, nameStart, closing);
@@ -264,15 +284,13 @@ std::string boundedHTML(std::string_view html) {
     }
     open.open(tag.name);
   }
-  if (cuts.empty()) return std::string(html);
-  std::string bounded;
-  bounded.reserve(html.size());
+  bounded.html.reserve(bounded.isCutShort ? cuts.back().first : html.size());
   std::size_t from = 0;
   for (const auto& [begin, end] : cuts) {
-    bounded.append(html.substr(from, begin - from));
+    bounded.html.append(html.substr(from, begin - from));
     from = end;
   }
-  bounded.append(html.substr(from));
+  bounded.html.append(html.substr(from));
   return bounded;
 }
 

@@ -174,17 +174,22 @@ constexpr std::string_view kASCIIText = "The quick brown fox jumps over the lazy
 // Whether the bytes are text in ASCII, or in a charset that keeps it, which
 // a label under which ASCII is not ASCII turns into other characters: all
 // printable ASCII (tab, CR and LF too). Under a label of one byte a
-// character (EBCDIC) also text whose bytes are mostly printable ASCII and
-// otherwise above 0x7F, as Latin-1 text is: EBCDIC's own letters and digits
-// lie above 0x7F. Not so under UTF-16 or UTF-32, whose Chinese and Japanese
-// text is often mostly bytes of printable ASCII: there, text with a NUL or a
-// byte above 0x7F is what the label says.
+// character (EBCDIC) also text of printable ASCII and bytes above 0x7F
+// that holds more ASCII letters and digits than bytes above 0x7F, as
+// Latin-1 text does: EBCDIC's own letters and digits all lie above 0x7F,
+// while its space and marks (".", ",", ":") are bytes of printable ASCII,
+// some of them letters. Not so under UTF-16 or UTF-32, whose Chinese and
+// Japanese text is often mostly bytes of printable ASCII: there, text with
+// a NUL or a byte above 0x7F is what the label says.
 bool isTextInASCII(std::string_view bytes, std::string_view charset) {
   const auto printable = static_cast<std::size_t>(std::ranges::count_if(bytes, isPrintableASCII));
   if (printable == bytes.size()) return true;
   const auto above7F = static_cast<std::size_t>(
       std::ranges::count_if(bytes, [](char c) { return static_cast<unsigned char>(c) > 0x7F; }));
-  if (printable + above7F < bytes.size() || printable <= above7F) return false;
+  const auto lettersAndDigits = static_cast<std::size_t>(std::ranges::count_if(bytes, [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  }));
+  if (printable + above7F < bytes.size() || lettersAndDigits <= above7F) return false;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
   return U_SUCCESS(status) && ucnv_getMaxCharSize(converter.get()) == 1;

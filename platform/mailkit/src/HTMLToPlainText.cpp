@@ -1,8 +1,8 @@
 // HTML is read with gumbo and its tree walked with a stack of our own, as
 // deep as the document. Gumbo 0.10.1, as Debian 12 ships it, takes quadratic
 // time on deeply nested elements, on many unclosed formatting elements and on
-// tags with many attributes, and frees its tree by recursion: the text is
-// bounded first (BoundedHTML.hpp says how).
+// tags with many attributes, frees its tree by recursion and does not check
+// its allocations: the text is bounded first (BoundedHTML.hpp says how).
 #include "mailkit/HTMLToPlainText.hpp"
 
 #include <gumbo.h>
@@ -19,6 +19,9 @@
 namespace mailkit {
 
 namespace {
+
+constexpr std::string_view kRestLeftOut =
+    "[The rest of the text is left out here: its HTML has too many tags to read all of them.]";
 
 enum class Role { inlineContent, block, lineBreak, listItem, orderedList, unorderedList, tableRow, tableCell,
                   preformatted, blockquote, hidden };
@@ -258,12 +261,14 @@ std::string htmlToPlainText(const std::string& html) {
   std::string repaired;
   std::string_view valid = html;
   if (!platform::text::isValidUTF8(valid)) valid = repaired = platform::text::repairUTF8(html);
-  std::string bounded = boundedHTML(valid);
+  const BoundedHTML bounded = boundedHTML(valid);
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;  // parse errors are of no use here
   std::unique_ptr<GumboOutput, OutputDeleter> output(
-      gumbo_parse_with_options(&options, bounded.data(), bounded.size()), OutputDeleter{&options});
-  return output ? TreeWalker().text(output->document) : "";
+      gumbo_parse_with_options(&options, bounded.html.data(), bounded.html.size()), OutputDeleter{&options});
+  std::string text = output ? TreeWalker().text(output->document) : "";
+  if (bounded.isCutShort) text += (text.empty() ? "" : "\n") + std::string(kRestLeftOut);
+  return text;
 }
 
 }  // namespace mailkit

@@ -33,6 +33,11 @@ bool mayHoldSignedEntity(GMimeObject* part) {
   return !smimeType || ascii::equalsIgnoringCase(smimeType, "signed-data");
 }
 
+bool isNamedAsSignedMessage(GMimeObject* part) {
+  const char* name = GMIME_IS_PART(part) ? g_mime_part_get_filename(GMIME_PART(part)) : nullptr;
+  return !name || ascii::equalsIgnoringCase(name, "smime.p7m");
+}
+
 std::optional<std::string> signedEntity(std::string_view cms) {
   if (cms.size() > INT_MAX) return std::nullopt;
   std::unique_ptr<BIO, BIORelease> bytes(BIO_new_mem_buf(cms.data(), static_cast<int>(cms.size())));

@@ -19,6 +19,12 @@ namespace mailkit::smime {
 // S/MIME name their own smime-type.
 bool mayHoldSignedEntity(GMimeObject* part);
 
+// Whether the part is named as S/MIME names a signed message: "smime.p7m",
+// in any letter case, or not at all. A document signed on its own and
+// attached under its name (contratto.pdf.p7m, as Italian e-invoices and
+// certified mail carry them) is a file, whatever it holds.
+bool isNamedAsSignedMessage(GMimeObject* part);
+
 // The content of a CMS SignedData (DER or BER): the signed MIME entity.
 // Nothing when the bytes are no SignedData (enveloped data among them), are
 // damaged or cut short, or carry no content, as a detached signature does.

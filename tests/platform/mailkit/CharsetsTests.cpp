@@ -99,6 +99,14 @@ INSTANTIATE_TEST_SUITE_P(
         CharsetCase{"UTF16BigEndianHiragana", "\x30\x53\x30\x93\x30\x6b\x30\x61\x30\x6f", "utf-16be", "こんにちは"},
         CharsetCase{"EBCDICUnderCP037", "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b", "cp037", "Hello there."},
         CharsetCase{"EBCDICUnderIBM500", "\xc8\x85\x93\x93\x96\x40\xa3\x88\x85\x99\x85\x4b", "ibm500", "Hello there."},
+        // EBCDIC's space and marks are bytes of printable ASCII, some of them
+        // letters ("," is "k", ":" is "z"): more than its letters and digits
+        // in short lines and figures.
+        CharsetCase{"EBCDICFiguresUnderCP037",
+                    "\xd8\xf3\x7a\x40\xf1\xf0\x6b\x40\xf2\xf0\x6b\x40\xf3\xf0\x4b\x0d\x25"
+                    "\xd8\xf4\x7a\x40\xf4\xf0\x6b\x40\xf5\xf0\x6b\x40\xf6\xf0\x4b\x0d\x25",
+                    "cp037", "Q3: 10, 20, 30.\r\nQ4: 40, 50, 60.\r\n"},
+        CharsetCase{"EBCDICShortLinesUnderCP037", "\xc8\x89\x4b\x0d\x25\xd6\x92\x4b\x0d\x25", "cp037", "Hi.\r\nOk.\r\n"},
         CharsetCase{"NULsDropped", std::string("a\0b\0", 4), "utf-8", "ab"},
         CharsetCase{"UTF16NULsDropped", std::string("\0a\0\0", 4), "utf-16be", "a"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -163,4 +163,19 @@ TEST(HTMLToPlainText, ElementWithThousandsOfAttributes) {
   EXPECT_EQ(htmlToPlainText("<script><!--</script>text" + html), "text");
 }
 
+// Gumbo builds every element and comment, a few hundred bytes each, and
+// crashes where memory runs out: HTML is read up to its half-millionth tag,
+// comments counted among them, then a line says that the rest is left out.
+TEST(HTMLToPlainText, ReadUpToItsHalfMillionthTag) {
+  for (const std::string tag : {"<p>", "<!---->"}) {
+    SCOPED_TRACE(tag);
+    std::string html = "<p>first";
+    for (int i = 2; i < 500'000; ++i) html += tag;
+    html += "<p>last";
+    EXPECT_EQ(htmlToPlainText(html), "first\nlast");
+    EXPECT_EQ(htmlToPlainText(html + "<p>left out"),
+              "first\nlast\n[The rest of the text is left out here: its HTML has too many tags to read all of them.]");
+  }
+}
+
 }  // namespace

@@ -799,6 +799,8 @@ TEST(MessageFile, OneBadByteKeepsTheLabel) {
 //   openssl cms -encrypt -binary -secretkey <16 bytes> -secretkeyid 01 -aes128 -outform DER;
 // the truncated one holds the first 150 of a SignedData's 251 bytes, its
 // entity whole among them, and the garbage one a MIME entity as it stands.
+// A signed file attached under a name of its own is an attachment, whatever
+// it holds (here the same SignedData), unless it is the whole body.
 struct SignedCase {
   const char* file;  // in tests/fuzz/corpus/mail_message, without ".eml"
   std::string quote;
@@ -820,6 +822,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SignedCase{"smime_signature_inside_signature", "Signed hello from Dana.\n"},
                       SignedCase{"smime_signed_forward",
                                  "See below.\n\nFrom: Kim <kim@example.net>\nSubject: Plans\n\nThe plans are ready."},
+                      SignedCase{"smime_signed_part_named_in_capitals", "The note is signed.\n\nSigned hello from Dana."},
+                      SignedCase{"smime_signed_file_attached", "The signed contract is attached."},
+                      SignedCase{"smime_signed_file_as_whole_body", "Signed hello from Dana.\n"},
                       SignedCase{"smime_enveloped_data", ""},
                       SignedCase{"smime_signed_data_truncated", ""},
                       SignedCase{"smime_signed_data_garbage", ""}),

@@ -15,7 +15,9 @@ namespace mailkit {
 // lines, "• " before each, or "1. ", "2. "... in an ordered list; a
 // blockquote's lines begin with "> " for each level it is nested in. Links
 // keep their text without their address, and nothing is ever fetched.
-// Invalid UTF-8 becomes U+FFFD. Never fails.
+// Invalid UTF-8 becomes U+FFFD. HTML of more tags than any mail holds (half
+// a million) is read up to there, then a line says that the rest is left
+// out. Never fails.
 std::string htmlToPlainText(const std::string& html);
 
 }  // namespace mailkit
