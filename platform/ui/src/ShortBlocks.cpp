@@ -128,9 +128,25 @@ std::optional<int> wordStart(const QTextDocument& document, int position, bool f
   return positionAfter(document, from, end);
 }
 
+void removeSelection(QTextCursor& cursor, const std::function<void()>& edit) {
+  QTextDocument& document = *cursor.document();
+  const int start = cursor.selectionStart();
+  const QTextBlock first = document.findBlock(start);
+  const bool fromBlockStart = cursor.hasSelection() && first.position() == start;
+  const bool continues = continuesLine(first);
+  if (edit) edit();
+  else cursor.removeSelectedText();
+  const QTextBlock block = document.findBlock(start);
+  if (!fromBlockStart || block.position() != start || continuesLine(block) == continues) return;
+  QTextCursor mend(block);
+  mend.joinPreviousEditBlock();
+  mend.setBlockFormat(withMark(block.blockFormat(), continues));
+  mend.endEditBlock();
+}
+
 void insert(QTextCursor& cursor, const QString& text) {
   cursor.beginEditBlock();
-  cursor.removeSelectedText();
+  removeSelection(cursor);
   const int from = cursor.position();
   const QTextBlockFormat lineStart = withMark(cursor.blockFormat(), false);
   const QTextBlockFormat piece = withMark(lineStart, true);

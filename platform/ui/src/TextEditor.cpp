@@ -91,6 +91,9 @@ class PlainTextEdit : public QPlainTextEdit {
       return event->accept();
     }
     if (typesText(*event) && refuses(event->text())) return event->accept();
+    // Undo and redo bring back the blocks as they were, marks and all.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+      return QPlainTextEdit::keyPressEvent(event);
     stepOverPieceBreak(event);
     editThenTidy([&] { QPlainTextEdit::keyPressEvent(event); });
   }
@@ -143,7 +146,7 @@ class PlainTextEdit : public QPlainTextEdit {
     cursor.setPosition(*end, word->act == Act::move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
     if (word->act == Act::remove) {
       editThenTidy([&] {
-        cursor.removeSelectedText();
+        short_blocks::removeSelection(cursor);
         setTextCursor(cursor);
       });
     } else {
@@ -171,11 +174,13 @@ class PlainTextEdit : public QPlainTextEdit {
     setTextCursor(cursor);
   }
 
-  // An edit the base class makes (a key typed, a word deleted) may leave a
-  // block too long or a piece empty; the mending is part of that edit.
+  // An edit the base class makes (a key typed, a word deleted) may remove
+  // the selection (typed over, deleted, cut), leave a block too long or a
+  // piece empty; the mending is part of that edit.
   void editThenTidy(const std::function<void()>& edit) {
     const int revision = document()->revision();
-    edit();
+    QTextCursor selection = textCursor();
+    short_blocks::removeSelection(selection, edit);
     if (document()->revision() == revision) return;
     const QTextBlock block = textCursor().block();
     const QTextBlock next = block.next();
