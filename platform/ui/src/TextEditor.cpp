@@ -4,7 +4,9 @@
 #include "ui/ScrollBars.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -96,6 +98,27 @@ class PlainTextEdit : public QPlainTextEdit {
       return QPlainTextEdit::keyPressEvent(event);
     stepOverPieceBreak(event);
     editThenTidy([&] { QPlainTextEdit::keyPressEvent(event); });
+  }
+
+  // The context menu's Cut and Delete are mended and tidied as Ctrl+X and
+  // Delete are.
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+      const bool cuts = action->objectName() == u"edit-cut";
+      if (!cuts && action->objectName() != u"edit-delete") continue;
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this, cuts] {
+        editThenTidy([&] {
+          if (cuts) return cut();
+          QTextCursor selected = textCursor();
+          selected.removeSelectedText();
+          setTextCursor(selected);
+        });
+      });
+    }
+    menu->popup(event->globalPos());
   }
 
   void inputMethodEvent(QInputMethodEvent* event) override {

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -595,6 +596,30 @@ INSTANTIATE_TEST_SUITE_P(
         WordKey{"SelectionFromALineStartReplacedByALineBreak", kWordBetweenLines, {kBetweenLinesStart + 3000},
                 Qt::Key_Return, Qt::NoModifier, kBetweenLinesStart}),
     [](const ::testing::TestParamInfo<WordKey>& info) { return std::string(info.param.name); });
+
+// The context menu's Cut and Delete remove a selection from a line's start
+// into a later piece of it as the keys do, leaving the line break before it.
+TEST(TextEditor, TheContextMenuRemovesASelectionAsTheKeysDo) {
+  for (const char* action : {"edit-cut", "edit-delete"}) {
+    SCOPED_TRACE(action);
+    ui::TextEditor editor;
+    editor.setText(kWordBetweenLines);
+    gui_test::showAndWait(editor);
+    auto* edit = editor.plainTextEdit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(inDocument(*edit, kWordBetweenLines, kBetweenLinesStart));
+    cursor.setPosition(inDocument(*edit, kWordBetweenLines, kBetweenLinesStart + 3000), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    const QPoint at = edit->cursorRect().center();
+    QContextMenuEvent opening(QContextMenuEvent::Keyboard, at, edit->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit->viewport(), &opening);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(gui_test::waitUntil([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }));
+    menu->findChild<QAction*>(action)->trigger();
+    menu->close();
+    EXPECT_TRUE(editor.text() == "first line\n" + QString(2000, u'q') + "\nlast") << editor.text().left(20).toStdString();
+  }
+}
 
 // A limited editor refuses a paste or a keystroke that would take its text
 // past the limit, whole and before laying it out, and says so.
