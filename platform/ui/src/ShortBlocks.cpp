@@ -129,19 +129,19 @@ std::optional<int> wordStart(const QTextDocument& document, int position, bool f
 }
 
 void removeSelection(QTextCursor& cursor, const std::function<void()>& edit) {
-  QTextDocument& document = *cursor.document();
-  const int start = cursor.selectionStart();
-  const QTextBlock first = document.findBlock(start);
-  const bool fromBlockStart = cursor.hasSelection() && first.position() == start;
-  const bool continues = continuesLine(first);
+  // Where the selection starts, kept there by what the edit puts in there
+  // and moved on by what it puts in before (a drop).
+  QTextCursor start(cursor.document());
+  start.setPosition(cursor.selectionStart());
+  start.setKeepPositionOnInsert(true);
+  const bool fromBlockStart = cursor.hasSelection() && start.atBlockStart();
+  const bool continues = continuesLine(start.block());
   if (edit) edit();
   else cursor.removeSelectedText();
-  const QTextBlock block = document.findBlock(start);
-  if (!fromBlockStart || block.position() != start || continuesLine(block) == continues) return;
-  QTextCursor mend(block);
-  mend.joinPreviousEditBlock();
-  mend.setBlockFormat(withMark(block.blockFormat(), continues));
-  mend.endEditBlock();
+  if (!fromBlockStart || !start.atBlockStart() || continuesLine(start.block()) == continues) return;
+  start.joinPreviousEditBlock();
+  start.setBlockFormat(withMark(start.blockFormat(), continues));
+  start.endEditBlock();
 }
 
 void insert(QTextCursor& cursor, const QString& text) {

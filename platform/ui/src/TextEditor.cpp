@@ -121,6 +121,12 @@ class PlainTextEdit : public QPlainTextEdit {
     menu->popup(event->globalPos());
   }
 
+  // A selection dragged to elsewhere in the editor is removed where it was,
+  // mended and tidied as a key removes it.
+  void dropEvent(QDropEvent* event) override {
+    editThenTidy([&] { QPlainTextEdit::dropEvent(event); });
+  }
+
   void inputMethodEvent(QInputMethodEvent* event) override {
     if (!isReadOnly() && refuses(event->commitString())) return event->accept();
     editThenTidy([&] { QPlainTextEdit::inputMethodEvent(event); });
@@ -198,8 +204,8 @@ class PlainTextEdit : public QPlainTextEdit {
   }
 
   // An edit the base class makes (a key typed, a word deleted) may remove
-  // the selection (typed over, deleted, cut), leave a block too long or a
-  // piece empty; the mending is part of that edit.
+  // the selection (typed over, deleted, cut, dragged away), leave a block too
+  // long or a piece empty; the mending is part of that edit.
   void editThenTidy(const std::function<void()>& edit) {
     const int revision = document()->revision();
     QTextCursor selection = textCursor();
