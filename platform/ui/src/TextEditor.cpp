@@ -4,7 +4,9 @@
 #include "ui/ScrollBars.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -181,6 +183,11 @@ class PlainTextEdit : public QPlainTextEdit {
     } else {
       setTextCursor(cursor);
     }
+    // What is selected is what a middle click pastes, as after Qt's own
+    // selecting keys.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (word->act == Act::select && cursor.hasSelection() && clipboard->supportsSelection())
+      clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
     ensureCursorVisible();
     return true;
   }
