@@ -36,10 +36,11 @@ qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype end) {
   return cut;
 }
 
-// How much of a line a word key reads first around the cursor: where a
-// word breaks depends on a few characters on either side, and most words
-// end well within reach. A longer word is read on to the line's edge, which
-// in a line of a megabyte costs about as long as laying out a block.
+// How much of a line a word key reads around the cursor: a few characters
+// behind it, on which where a word breaks depends, and a piece's length the
+// way it goes, within which most words end; the rest of a long line is left
+// unread. A word that runs on past that has the line read to its edge that
+// way, so that the key takes the whole word.
 constexpr int kWordContext = 64;
 constexpr int kWordReach = kPieceLength;
 
