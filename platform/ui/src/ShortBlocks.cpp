@@ -36,10 +36,11 @@ qsizetype pieceEnd(QStringView text, qsizetype from, qsizetype end) {
   return cut;
 }
 
-// How much of a line a word key reads first around the cursor: where a
-// word breaks depends on a few characters on either side, and most words
-// end well within reach. A longer word is read on to the line's edge, which
-// in a line of a megabyte costs about as long as laying out a block.
+// How much of a line a word key reads around the cursor: a few characters
+// behind it, on which where a word breaks depends, and a piece's length the
+// way it goes, within which most words end; the rest of a long line is left
+// unread. A word that runs on past that has the line read to its edge that
+// way, so that the key takes the whole word.
 constexpr int kWordContext = 64;
 constexpr int kWordReach = kPieceLength;
 
@@ -128,9 +129,25 @@ std::optional<int> wordStart(const QTextDocument& document, int position, bool f
   return positionAfter(document, from, end);
 }
 
+void removeSelection(QTextCursor& cursor, const std::function<void()>& edit) {
+  // Where the selection starts, kept there by what the edit puts in there
+  // and moved on by what it puts in before (a drop).
+  QTextCursor start(cursor.document());
+  start.setPosition(cursor.selectionStart());
+  start.setKeepPositionOnInsert(true);
+  const bool fromBlockStart = cursor.hasSelection() && start.atBlockStart();
+  const bool continues = continuesLine(start.block());
+  if (edit) edit();
+  else cursor.removeSelectedText();
+  if (!fromBlockStart || !start.atBlockStart() || continuesLine(start.block()) == continues) return;
+  start.joinPreviousEditBlock();
+  start.setBlockFormat(withMark(start.blockFormat(), continues));
+  start.endEditBlock();
+}
+
 void insert(QTextCursor& cursor, const QString& text) {
   cursor.beginEditBlock();
-  cursor.removeSelectedText();
+  removeSelection(cursor);
   const int from = cursor.position();
   const QTextBlockFormat lineStart = withMark(cursor.blockFormat(), false);
   const QTextBlockFormat piece = withMark(lineStart, true);

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTextBlock>
 
+#include <functional>
 #include <optional>
 
 class QTextCursor;
@@ -43,6 +44,13 @@ int documentPosition(const QTextDocument& document, qsizetype textPosition);
 // line of one block, and at the line's end going forward or its start going
 // back (on to the next or previous line).
 std::optional<int> wordStart(const QTextDocument& document, int position, bool forward);
+
+// Removes the cursor's selection, or has `edit` remove it (and perhaps put
+// text in its place), and leaves the block where the selection started a
+// line's start or a piece, as it was: Qt gives a block whose start a removal
+// joins to a later block that block's format, mark and all. Its edits join
+// the removal's edit block.
+void removeSelection(QTextCursor& cursor, const std::function<void()>& edit = nullptr);
 
 // Inserts the text at the cursor, in place of its selection: each line
 // break ("\r\n" counts once) starts a line, and long lines go in pieces.

@@ -4,7 +4,11 @@
 #include "ui/ScrollBars.hpp"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -91,8 +95,38 @@ class PlainTextEdit : public QPlainTextEdit {
       return event->accept();
     }
     if (typesText(*event) && refuses(event->text())) return event->accept();
+    // Undo and redo bring back the blocks as they were, marks and all.
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))
+      return QPlainTextEdit::keyPressEvent(event);
     stepOverPieceBreak(event);
     editThenTidy([&] { QPlainTextEdit::keyPressEvent(event); });
+  }
+
+  // The context menu's Cut and Delete are mended and tidied as Ctrl+X and
+  // Delete are.
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QAction* action : menu->actions()) {
+      const bool cuts = action->objectName() == u"edit-cut";
+      if (!cuts && action->objectName() != u"edit-delete") continue;
+      disconnect(action, &QAction::triggered, nullptr, nullptr);
+      connect(action, &QAction::triggered, this, [this, cuts] {
+        editThenTidy([&] {
+          if (cuts) return cut();
+          QTextCursor selected = textCursor();
+          selected.removeSelectedText();
+          setTextCursor(selected);
+        });
+      });
+    }
+    menu->popup(event->globalPos());
+  }
+
+  // A selection dragged to elsewhere in the editor is removed where it was,
+  // mended and tidied as a key removes it.
+  void dropEvent(QDropEvent* event) override {
+    editThenTidy([&] { QPlainTextEdit::dropEvent(event); });
   }
 
   void inputMethodEvent(QInputMethodEvent* event) override {
@@ -143,12 +177,17 @@ class PlainTextEdit : public QPlainTextEdit {
     cursor.setPosition(*end, word->act == Act::move ? QTextCursor::MoveAnchor : QTextCursor::KeepAnchor);
     if (word->act == Act::remove) {
       editThenTidy([&] {
-        cursor.removeSelectedText();
+        short_blocks::removeSelection(cursor);
         setTextCursor(cursor);
       });
     } else {
       setTextCursor(cursor);
     }
+    // What is selected is what a middle click pastes, as after Qt's own
+    // selecting keys.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (word->act == Act::select && cursor.hasSelection() && clipboard->supportsSelection())
+      clipboard->setMimeData(createMimeDataFromSelection(), QClipboard::Selection);
     ensureCursorVisible();
     return true;
   }
@@ -171,11 +210,13 @@ class PlainTextEdit : public QPlainTextEdit {
     setTextCursor(cursor);
   }
 
-  // An edit the base class makes (a key typed, a word deleted) may leave a
-  // block too long or a piece empty; the mending is part of that edit.
+  // An edit the base class makes (a key typed, a word deleted) may remove
+  // the selection (typed over, deleted, cut, dragged away), leave a block too
+  // long or a piece empty; the mending is part of that edit.
   void editThenTidy(const std::function<void()>& edit) {
     const int revision = document()->revision();
-    edit();
+    QTextCursor selection = textCursor();
+    short_blocks::removeSelection(selection, edit);
     if (document()->revision() == revision) return;
     const QTextBlock block = textCursor().block();
     const QTextBlock next = block.next();

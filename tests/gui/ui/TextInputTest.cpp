@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -481,14 +482,15 @@ TEST(TextEditor, KeysAtTheBreakBetweenTwoPiecesActOnTheText) {
   }
 }
 
-// The document's position of a place in a line held in several blocks: one
-// more for each break between blocks before it.
-int inDocument(const QPlainTextEdit& edit, qsizetype textPosition) {
-  auto position = static_cast<int>(textPosition);
-  for (QTextBlock block = edit.document()->begin().next(); block.isValid() && block.position() <= position;
+// The document's position of a place in the text: one more for each break
+// between two blocks of a line before it (a line break is a character in
+// both).
+int inDocument(const QPlainTextEdit& edit, const QString& text, qsizetype textPosition) {
+  qsizetype breaks = 0;
+  for (QTextBlock block = edit.document()->begin().next(); block.isValid() && block.position() <= textPosition + breaks;
        block = block.next())
-    ++position;
-  return position;
+    if (text[block.position() - breaks - 1] != u'\n') ++breaks;
+  return static_cast<int>(textPosition + breaks);
 }
 
 struct WordKey {
@@ -497,6 +499,7 @@ struct WordKey {
   std::vector<qsizetype> places;  // where the key is pressed, in the line
   Qt::Key key;
   Qt::KeyboardModifiers modifiers;
+  qsizetype selectedFrom = -1;  // where a selection to the place starts, if one does
 };
 void PrintTo(const WordKey& k, std::ostream* os) { *os << k.name; }
 
@@ -514,33 +517,39 @@ std::vector<qsizetype> aroundTheFirstCut() {
   return places;
 }
 const QString kRightToLeftWordLine = "שלום " + QString("אבגדהוזחטיכלמנסעפצקרשת").repeated(230) + " עולם";
+// A long word on a text's second line, alone or between two lines.
+const QString kSecondLineWord = "Hi,\n" + QString(5000, u'k');
+const QString kWordBetweenLines = "first line\n" + QString(5000, u'q') + "\nlast";
+constexpr qsizetype kBetweenLinesStart = 11;
 
 class TextEditorWordKey : public ::testing::TestWithParam<WordKey> {};
 
-// The word keys act on a line held in several blocks as they act on that
-// line held whole in Qt's own editor: on the whole word, never stopping where
-// one block ends (what is typed next shows where the cursor went).
+// The word keys, and keys that remove a selection, act on a line held in
+// several blocks as they act on that line held whole in Qt's own editor: on
+// the whole word, never stopping where one block ends, and never joining the
+// line to the one before (what is typed next shows where the cursor went).
 TEST_P(TextEditorWordKey, TakesTheWholeWordAsInALineHeldWhole) {
   const auto& word = GetParam();
   ui::TextEditor editor;
+  auto* edit = editor.plainTextEdit();
   editor.setText(word.line);
-  ASSERT_TRUE(editor.plainTextEdit()->document()->begin().next().isValid()) << "the line is held in several blocks";
+  ASSERT_GT(edit->document()->blockCount(), word.line.count(u'\n') + 1) << "the line is held in several blocks";
   QPlainTextEdit whole;
+  // The key, then "|", with the cursor at the place.
+  const auto press = [&](QPlainTextEdit& into, qsizetype place, const std::function<int(qsizetype)>& position) {
+    QTextCursor cursor = into.textCursor();
+    if (word.selectedFrom >= 0) cursor.setPosition(position(word.selectedFrom));
+    cursor.setPosition(position(place), word.selectedFrom >= 0 ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    into.setTextCursor(cursor);
+    QTest::keyClick(&into, word.key, word.modifiers);
+    QTest::keyClicks(&into, "|");
+  };
   for (const qsizetype place : word.places) {
     SCOPED_TRACE(place);
     editor.setText(word.line);
-    auto* edit = editor.plainTextEdit();
-    QTextCursor cursor = edit->textCursor();
-    cursor.setPosition(inDocument(*edit, place));
-    edit->setTextCursor(cursor);
-    QTest::keyClick(edit, word.key, word.modifiers);
-    QTest::keyClicks(edit, "|");
+    press(*edit, place, [&](qsizetype at) { return inDocument(*edit, word.line, at); });
     whole.setPlainText(word.line);
-    cursor = whole.textCursor();
-    cursor.setPosition(static_cast<int>(place));
-    whole.setTextCursor(cursor);
-    QTest::keyClick(&whole, word.key, word.modifiers);
-    QTest::keyClicks(&whole, "|");
+    press(whole, place, [](qsizetype at) { return static_cast<int>(at); });
     const QString held = editor.text();
     const QString expected = whole.toPlainText();
     ASSERT_TRUE(held == expected) << "the cursor went to " << held.indexOf('|') << " of " << held.size()
@@ -571,8 +580,46 @@ INSTANTIATE_TEST_SUITE_P(
         WordKey{"WordsCtrlBackspace", kProseLine, aroundTheFirstCut(), Qt::Key_Backspace, Qt::ControlModifier},
         WordKey{"WordsCtrlRight", kProseLine, aroundTheFirstCut(), Qt::Key_Right, Qt::ControlModifier},
         WordKey{"WordsShiftCtrlLeft", kProseLine, aroundTheFirstCut(), Qt::Key_Left,
-                Qt::ControlModifier | Qt::ShiftModifier}),
+                Qt::ControlModifier | Qt::ShiftModifier},
+        // From the 3,000th letter and from the end; from the line's start.
+        WordKey{"SecondLineWordCtrlBackspace", kSecondLineWord, {4 + 2999, 4 + 5000}, Qt::Key_Backspace,
+                Qt::ControlModifier},
+        WordKey{"WordBetweenLinesCtrlDelete", kWordBetweenLines, {kBetweenLinesStart}, Qt::Key_Delete,
+                Qt::ControlModifier},
+        // Selected from the line's start to its 3,000th letter.
+        WordKey{"SelectionFromALineStartDeleted", kWordBetweenLines, {kBetweenLinesStart + 3000}, Qt::Key_Delete,
+                Qt::NoModifier, kBetweenLinesStart},
+        WordKey{"SelectionFromALineStartTypedOver", kWordBetweenLines, {kBetweenLinesStart + 3000}, Qt::Key_X,
+                Qt::NoModifier, kBetweenLinesStart},
+        WordKey{"SelectionFromALineStartCut", kWordBetweenLines, {kBetweenLinesStart + 3000}, Qt::Key_X,
+                Qt::ControlModifier, kBetweenLinesStart},
+        WordKey{"SelectionFromALineStartReplacedByALineBreak", kWordBetweenLines, {kBetweenLinesStart + 3000},
+                Qt::Key_Return, Qt::NoModifier, kBetweenLinesStart}),
     [](const ::testing::TestParamInfo<WordKey>& info) { return std::string(info.param.name); });
+
+// The context menu's Cut and Delete remove a selection from a line's start
+// into a later piece of it as the keys do, leaving the line break before it.
+TEST(TextEditor, TheContextMenuRemovesASelectionAsTheKeysDo) {
+  for (const char* action : {"edit-cut", "edit-delete"}) {
+    SCOPED_TRACE(action);
+    ui::TextEditor editor;
+    editor.setText(kWordBetweenLines);
+    gui_test::showAndWait(editor);
+    auto* edit = editor.plainTextEdit();
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(inDocument(*edit, kWordBetweenLines, kBetweenLinesStart));
+    cursor.setPosition(inDocument(*edit, kWordBetweenLines, kBetweenLinesStart + 3000), QTextCursor::KeepAnchor);
+    edit->setTextCursor(cursor);
+    const QPoint at = edit->cursorRect().center();
+    QContextMenuEvent opening(QContextMenuEvent::Keyboard, at, edit->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(edit->viewport(), &opening);
+    QWidget* menu = nullptr;
+    ASSERT_TRUE(gui_test::waitUntil([&] { return (menu = QApplication::activePopupWidget()) != nullptr; }));
+    menu->findChild<QAction*>(action)->trigger();
+    menu->close();
+    EXPECT_TRUE(editor.text() == "first line\n" + QString(2000, u'q') + "\nlast") << editor.text().left(20).toStdString();
+  }
+}
 
 // A limited editor refuses a paste or a keystroke that would take its text
 // past the limit, whole and before laying it out, and says so.
