@@ -47,16 +47,12 @@ struct EncodedWord {
   std::size_t end;  // one past the closing "?="
 };
 
-// Encoded words are at most 75 characters long; mail programs that write
-// longer ones stay far below this. Looking no further keeps hostile header
-// text full of "=?" from taking quadratic time.
-constexpr std::size_t kLongestEncodedWord = 1000;
-
 // The encoded word "=?charset?B|Q?text?=" at `pos`, or nothing when the text
-// there is not one.
-std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t pos) {
-  if (header.substr(pos, 2) != "=?") return std::nullopt;
-  std::string_view text = header.substr(0, pos + kLongestEncodedWord);
+// there is not one. Encoded text holds no "?": a word ends at the first one
+// after its encoding, or there is none, so that hostile header text full of
+// "=?" is read in linear time.
+std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t pos) {
+  if (text.substr(pos, 2) != "=?") return std::nullopt;
   std::size_t charsetEnd = text.find('?', pos + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?')
     return std::nullopt;
@@ -64,8 +60,10 @@ std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t po
   charset = charset.substr(0, charset.find('*'));  // "*lang" names the language only
   char encoding = static_cast<char>(std::tolower(static_cast<unsigned char>(text[charsetEnd + 1])));
   std::size_t start = charsetEnd + 3;
-  std::size_t close = text.find("?=", start);
-  if (charset.empty() || (encoding != 'b' && encoding != 'q') || close == std::string_view::npos) return std::nullopt;
+  std::size_t close = text.find('?', start);
+  if (charset.empty() || (encoding != 'b' && encoding != 'q') || close == std::string_view::npos ||
+      text.substr(close, 2) != "?=")
+    return std::nullopt;
   std::string_view encoded = text.substr(start, close - start);
   // A NUL, which reads as nothing, may not join the bytes around it into a word.
   auto isNoPartOfAWord = [](char c) { return isBlank(c) || c == '\0'; };
