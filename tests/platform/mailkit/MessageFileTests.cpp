@@ -954,6 +954,7 @@ TEST_P(DecodedNameTest, NamesTheMailboxAsWritten) {
   EXPECT_EQ(raw(file.message().ccAddresses), mailbox);
   EXPECT_EQ(raw(MessageFile::parse("Reply-To: " + c.field + "\n" + text).replyDraft().toAddresses), mailbox);
   EXPECT_EQ(quote(embedded("", fields + text)), "Look at this.\n\nFrom: " + c.mailbox + "\nTo: " + c.mailbox + "\n\nHi");
+  EXPECT_TRUE(mailkit::quotedOriginal(file).starts_with("\n\n" + c.mailbox + " wrote:\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -969,7 +970,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedNameCase{"UTF7EncodedName", "=?utf-7?Q?In+AOo-s?= <ines@example.pt>", "utf-7", "Inês <ines@example.pt>"},
         DecodedNameCase{"QuotedISO2022JPName", "\"\x1b$B;3ED\x1b(B \x1b$BB@O:\x1b(B\" <taro@example.jp>",
                         "iso-2022-jp", "山田 太郎 <taro@example.jp>"},
-        DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"}),
+        DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"},
+        DecodedNameCase{"EncodedWordInTheAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>", "utf-8",
+                        "Bob <=?iso-8859-1?q?=E9?=@example.com>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each
