@@ -63,7 +63,7 @@ std::string asEncodedWords(std::string_view name) {
 // read as other text (one holding what reads as an encoded word) is written
 // as encoded words of its own.
 std::string phrase(std::string_view name) {
-  if (decodedHeaderText(name) != name) return asEncodedWords(name);
+  if (holdsEncodedWords(name)) return asEncodedWords(name);
   auto isWordCharacter = [](unsigned char c) {
     return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view(" !#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;

@@ -73,11 +73,16 @@ std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t pos)
   return EncodedWord{std::string(charset), std::move(*bytes), close + 2};
 }
 
+std::string unfolded(std::string_view raw) {
+  std::string text(raw);
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
 // The unfolded text in UTF-8, its plain stretches and runs of encoded words
 // each decoded on its own; the white space inside a run is dropped.
 std::string decodedStretches(std::string_view raw, std::string_view eightBitCharset) {
-  std::string text(raw);
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  const std::string text = unfolded(raw);
   std::string decoded;
   std::string plain;     // bytes of the current plain stretch
   std::string run;       // UTF-8 of the current run of encoded words
@@ -142,6 +147,13 @@ std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCha
   // word would end a subject or a "wrote:" line early.
   std::ranges::replace_if(text, [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return platform::text::trimWhitespaceAndNewlines(text);
+}
+
+bool holdsEncodedWords(std::string_view text) {
+  const std::string unfoldedText = unfolded(text);
+  for (std::size_t at = unfoldedText.find("=?"); at != std::string::npos; at = unfoldedText.find("=?", at + 1))
+    if (encodedWordAt(unfoldedText, at)) return true;
+  return false;
 }
 
 }  // namespace mailkit
