@@ -31,15 +31,6 @@ bool isControlCharacter(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-// Whether a colon of the text, read as a field, begins a group: written out
-// bare, an address with such a colon would read as a group.
-bool beginsAGroup(std::string_view text) {
-  AddressEntries entries(text);
-  while (entries.next()) {
-  }
-  return entries.openedAGroup();
-}
-
 // A name written as encoded words in UTF-8, each of whole characters and
 // within the 75 characters a word may have.
 std::string asEncodedWords(std::string_view name) {
@@ -87,22 +78,25 @@ std::string mailboxText(std::string_view phrase, std::string_view address) {
   return phrase.empty() ? std::string(address) : std::string(phrase) + " <" + std::string(address) + ">";
 }
 
-// The mailboxes of the field, their names decoded. An escape that did not
-// decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
-// and the name would read as ISO-2022 once written.
-std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view eightBitCharset) {
-  std::vector<Mailbox> read;
-  for (WrittenMailbox& written : writtenMailboxes(field)) {
-    std::string name = decodedHeaderText(written.name, eightBitCharset);
-    std::erase(name, '\x1b');
-    read.push_back({platform::text::trimWhitespaceAndNewlines(name), std::move(written.address)});
+std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_view eightBitCharset, bool readsBack);
+
+// Whether the address, written out bare and in angle brackets, reads back
+// as one mailbox with that address.
+bool readsBackAsItself(const std::string& address) {
+  for (const std::string& written : {address, "<" + address + ">"}) {
+    const std::vector<WrittenMailbox> read = readMailboxes(written, {}, false);
+    if (read.size() != 1 || read.front().address != address) return false;
   }
-  return read;
+  return true;
 }
 
-}  // namespace
-
-std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
+// The mailboxes GMime reads of the field's entries, the first
+// kMostMailboxesOfAField of them. What is no address anyone can write to is
+// left out, and so is, where `readsBack`, an address that, written out bare
+// or in angle brackets, does not read back as itself: GMime writes an IDNA
+// label in Unicode, which may spell a hidden byte, and a colon in an
+// address would begin a group.
+std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_view eightBitCharset, bool readsBack) {
   gmime::initialise();
   std::vector<WrittenMailbox> read;
   AddressEntries entries(field);
@@ -115,11 +109,32 @@ std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
       if (!INTERNET_ADDRESS_IS_MAILBOX(found)) continue;
       std::string address =
           platform::text::repairUTF8(asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found))));
-      if (address.empty() || std::ranges::any_of(address, isControlCharacter) || beginsAGroup(address)) continue;
-      read.push_back({asWritten(internet_address_get_name(found)), std::move(address)});
+      if (address.empty() || std::ranges::any_of(address, isControlCharacter)) continue;
+      if (readsBack && !readsBackAsItself(address)) continue;
+      const char* name = internet_address_get_name(found);
+      read.push_back({nameAsWritten(name ? name : "", eightBitCharset), std::move(address)});
     }
   }
   return read;
+}
+
+// The mailboxes of the field, their names decoded. An escape that did not
+// decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
+// and the name would read as ISO-2022 once written.
+std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view eightBitCharset) {
+  std::vector<Mailbox> read;
+  for (WrittenMailbox& written : writtenMailboxes(field, eightBitCharset)) {
+    std::string name = decodedHeaderText(written.name, eightBitCharset);
+    std::erase(name, '\x1b');
+    read.push_back({platform::text::trimWhitespaceAndNewlines(name), std::move(written.address)});
+  }
+  return read;
+}
+
+}  // namespace
+
+std::vector<WrittenMailbox> writtenMailboxes(std::string_view field, std::string_view eightBitCharset) {
+  return readMailboxes(field, eightBitCharset, true);
 }
 
 std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string_view eightBitCharset) {

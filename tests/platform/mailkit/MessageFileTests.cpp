@@ -928,7 +928,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // it is closed: GMime leaks what it read of a domain literal
                       // before a comment never closed.
                       AddressCase{"CommentNeverClosedAfterADomainLiteral", "a@[1](", {"a@[1]"}},
-                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}}),
+                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}},
+                      AddressCase{"CommentNeverClosedEndingInABackslash", "a@x.org (Dana\\", {"Dana <a@x.org>"}},
+                      // As GMime reads a name: a comma after words is part of it
+                      // where the words after it end in an address.
+                      AddressCase{"CommasInNames", "Smith, John <john@x.org>, Dr. Who, PhD <who@x.org>",
+                                  {"\"Smith, John\" <john@x.org>", "\"Dr. Who, PhD\" <who@x.org>"}},
+                      AddressCase{"CommasAfterWordsThatNameNoMailbox", "Smith, j@x.org, a@x.org b, c <c@x.org>",
+                                  {"Smith", "j@x.org", "a@x.org", "\"b, c\" <c@x.org>"}},
+                      // GMime writes an IDNA label in Unicode: here, of characters
+                      // that stand for a hidden comma and "@".
+                      AddressCase{"IDNALabelKeptAsWritten", "Alice <alice@xn--examplemalloryevil-tp39gwl.example>",
+                                  {"Alice <alice@xn--examplemalloryevil-tp39gwl.example>"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // However a name decodes, each address field of a message, and of a message
@@ -971,6 +982,15 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedNameCase{"QuotedISO2022JPName", "\"\x1b$B;3ED\x1b(B \x1b$BB@O:\x1b(B\" <taro@example.jp>",
                         "iso-2022-jp", "山田 太郎 <taro@example.jp>"},
         DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"},
+        // Characters whose second byte is a backslash ("ソ", "許") or a
+        // square bracket ("ー"), raw and in a quoted string among escapes.
+        DecodedNameCase{"RawShiftJISNameOfBackslashAndBracketBytes",
+                        "\x83\x5c\x83\x6a\x81\x5b \x91\xbe\x98\x59 <taro@example.jp>", "shift_jis",
+                        "ソニー 太郎 <taro@example.jp>"},
+        DecodedNameCase{"QuotedShiftJISNameAmongEscapes", "\"\x83\x5c\x83\x6a\x81\x5b \\\"DJ\\\" \\\\\" <taro@example.jp>",
+                        "shift_jis", "\"ソニー \\\"DJ\\\" \\\\\" <taro@example.jp>"},
+        DecodedNameCase{"QuotedBig5NameOfABackslashByte", "\"\xb3\x5c\xa7\xd3\xa9\xfa\" <hsu@example.tw>", "big5",
+                        "許志明 <hsu@example.tw>"},
         DecodedNameCase{"EncodedWordInTheAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>", "utf-8",
                         "Bob <=?iso-8859-1?q?=E9?=@example.com>"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -999,6 +1019,15 @@ TEST(AddressList, ReadsTheFirstMailboxesOfAFieldUpToItsBound) {
   const auto to = MessageFile::parse(fields + "\r\nHi").message().toAddresses;
   ASSERT_EQ(to.size(), mailkit::kMostMailboxesOfAField);
   EXPECT_EQ(to.back(), read.back());
+}
+
+// Entries that name no mailbox cost a reading each: past the bound, the rest
+// of the field is not read.
+TEST(AddressList, ReadsTheFirstEntriesOfAFieldUpToTheirBound) {
+  std::string field;
+  for (std::size_t i = 1; i < mailkit::kMostEntriesOfAField; ++i) field += "@,";
+  EXPECT_EQ(raw(mailkit::parseAddressList(field + "a@x.org")), std::vector<std::string>{"a@x.org"});
+  EXPECT_TRUE(mailkit::parseAddressList(field + "@,a@x.org").empty());
 }
 
 TEST(OutgoingHeaders, NonASCIINameHoldingAnAddressStaysOneMailbox) {
