@@ -5,6 +5,7 @@
 // as encoded words of our own: GMime's "Q" encoding leaves an "=" as it
 // stands, so that a name holding "=2C" would read back holding ",".
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -131,6 +132,23 @@ std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view e
   return read;
 }
 
+// The address as a header field sends it: a domain outside ASCII as IDNA,
+// as GMime writes it, where that is letters, digits, hyphens and dots and
+// reads back as itself; else as written, in UTF-8. IDNA maps characters
+// to others ("，" to ",", "＠" to "@", a no-break space to a space), which
+// would make structure.
+std::string sentAddress(const std::string& address) {
+  const std::size_t domain = address.rfind('@') + 1;
+  if (domain == 0) return address;
+  gmime::Object<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+  const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(mailbox.get()));
+  const std::string_view ascii = idn ? idn : "";
+  auto isLetterDigitHyphenOrDot = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; };
+  const bool isHostName = ascii.size() > domain && ascii.substr(0, domain) == std::string_view(address).substr(0, domain) &&
+                          std::ranges::all_of(ascii.substr(domain), isLetterDigitHyphenOrDot);
+  return isHostName && readsBackAsItself(std::string(ascii)) ? std::string(ascii) : address;
+}
+
 }  // namespace
 
 std::vector<WrittenMailbox> writtenMailboxes(std::string_view field, std::string_view eightBitCharset) {
@@ -158,12 +176,8 @@ std::string encodedAddress(const MEEmailAddress& address) {
   if (read.empty()) return address.rawString;
   std::string encoded;
   for (const Mailbox& mailbox : read) {
-    // GMime writes a domain that is not ASCII as IDNA.
-    gmime::Object<InternetAddress> written(internet_address_mailbox_new(nullptr, mailbox.address.c_str()));
-    const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(written.get()));
-    const std::string idnAddress = idn ? idn : mailbox.address;
     const std::string name = ascii::isASCII(mailbox.name) ? phrase(mailbox.name) : asEncodedWords(mailbox.name);
-    encoded += (encoded.empty() ? "" : ", ") + mailboxText(name, idnAddress);
+    encoded += (encoded.empty() ? "" : ", ") + mailboxText(name, sentAddress(mailbox.address));
   }
   return encoded;
 }

@@ -1030,6 +1030,18 @@ TEST(AddressList, ReadsTheFirstEntriesOfAFieldUpToTheirBound) {
   EXPECT_TRUE(mailkit::parseAddressList(field + "@,a@x.org").empty());
 }
 
+// IDNA maps characters to others ("，" to ",", "＠" to "@", a no-break
+// space to a space): an address whose ASCII form would not read back as
+// itself is sent as written.
+TEST(OutgoingHeaders, AddressWhoseASCIIFormMakesStructureIsSentAsWritten) {
+  for (std::string field : {"Alice <alice@example，mallory＠evil.example>", "alice@a.example\u00A0mallory@evil.example"}) {
+    const auto from = mailkit::parseAddressList(field);
+    ASSERT_EQ(from.size(), 1u) << field;
+    const std::string to = mailkit::encodedAddress(from.front());
+    EXPECT_EQ(raw(mailkit::parseAddressList(to)), raw(from)) << to;
+  }
+}
+
 TEST(OutgoingHeaders, NonASCIINameHoldingAnAddressStaysOneMailbox) {
   auto from = mailkit::parseAddressList("=?UTF-8?Q?J=C3=B6rg=22_=3Cevil=40y.org=3E=2C_b?= <ok@x.org>");
   ASSERT_EQ(from.size(), 1u);
