@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "AsciiText.hpp"
+
 namespace mailkit::gmime {
 
 namespace {
@@ -113,15 +115,51 @@ void headed_stream_class_init(HeadedStreamClass* type) {
 
 void headed_stream_init(HeadedStream*) {}
 
+// Whether the text may declare a boundary that begins with a blank, or an
+// empty one: only for such a boundary is a line of "--" followed by a blank,
+// or by nothing, a delimiter line. GMime reads a boundary past comments and
+// folding, and decodes quoted pairs, encoded words and RFC 2231 values in
+// it: a value that begins with anything but a plain character counts.
+bool mayDeclareBlankBoundary(std::string_view text) {
+  constexpr std::string_view kName = "boundary";
+  auto isBlankOrBreak = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  auto beginsPlainly = [](std::string_view value) {
+    const auto c = static_cast<unsigned char>(value.front());
+    return c > ' ' && c < 0x7F && !std::string_view("\"\\(;").contains(static_cast<char>(c)) &&
+           !value.starts_with("=?");
+  };
+  for (std::size_t at = text.find_first_of("bB"); at != std::string_view::npos; at = text.find_first_of("bB", at + 1)) {
+    if (!ascii::startsWithIgnoringCase(text.substr(at), kName)) continue;
+    std::size_t next = at + kName.size();
+    while (next < text.size() && isBlankOrBreak(text[next])) ++next;
+    if (next < text.size() && (text[next] == '*' || text[next] == '(')) return true;
+    if (next >= text.size() || text[next] != '=') continue;
+    for (++next; next < text.size() && isBlankOrBreak(text[next]);) ++next;
+    if (next < text.size() && text[next] == '"') ++next;
+    if (next >= text.size() || !beginsPlainly(text.substr(next))) return true;
+  }
+  return false;
+}
+
+// Whether a line (without its LF) may be a delimiter line: it begins with
+// "--", and unless a boundary may begin with a blank or be empty, what
+// follows is neither a blank nor the line's end.
+bool mayBeDelimiter(std::string_view line, bool blankBoundaryMayBeDeclared) {
+  if (!line.starts_with("--")) return false;
+  const std::string_view rest = line.substr(2);
+  return blankBoundaryMayBeDeclared || !(rest.empty() || rest == "\r" || rest.front() == ' ' || rest.front() == '\t');
+}
+
 // Where the line begins that may begin part `parts` + 1. GMime begins each
 // part of a multipart after a delimiter line, "--" and a boundary: a body
-// cut before its line number n + 1 that begins with "--" holds n parts at
+// cut before its line number n + 1 that may be a delimiter holds n parts at
 // most, however its multiparts nest and whatever their boundaries. The end
 // of the body where it has no such line.
-std::size_t endOfParts(std::string_view body, std::size_t parts) {
+std::size_t endOfParts(std::string_view body, std::size_t parts, bool blankBoundaryMayBeDeclared) {
   for (std::size_t line = 0, found = 0; line < body.size();) {
-    if (body.substr(line, 2) == "--" && found++ == parts) return line;
     const std::size_t feed = body.find('\n', line);
+    const std::string_view text = body.substr(line, feed == std::string_view::npos ? feed : feed - line);
+    if (mayBeDelimiter(text, blankBoundaryMayBeDeclared) && found++ == parts) return line;
     if (feed == std::string_view::npos) break;
     line = feed + 1;
   }
@@ -148,7 +186,8 @@ EntityReader::EntityReader(std::size_t& partsLeft)
 
 Entity EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
   Entity entity;
-  const std::size_t end = endOfParts(body, partsLeft_);
+  const bool blankBoundary = mayDeclareBlankBoundary(headerFields) || mayDeclareBlankBoundary(body);
+  const std::size_t end = endOfParts(body, partsLeft_, blankBoundary);
   if (end < body.size() && holdsParts(headerFields)) {
     body = body.substr(0, end);
     entity.isCutShort = true;
@@ -165,7 +204,7 @@ Entity EntityReader::read(std::string_view headerFields, std::string_view body) 
   return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
 }
 
-bool EntityReader::fitsWhole(std::string_view body) const { return endOfParts(body, partsLeft_) == body.size(); }
+bool EntityReader::fitsWhole(std::string_view body) const { return endOfParts(body, partsLeft_, true) == body.size(); }
 
 Object<GMimeObject> EntityReader::parsed(GMimeStream* stream) {
   g_mime_parser_init_with_stream(parser_.get(), stream);

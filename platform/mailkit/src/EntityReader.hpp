@@ -45,8 +45,8 @@ class EntityReader {
   Entity read(std::string_view headerFields, GMimeStream* memory, std::string_view body);
   Entity read(std::string_view headerFields, std::string_view body);
 
-  // Whether every part a body may hold fits in the parts left: read, it is
-  // read whole.
+  // Whether every part a body may hold fits in the parts left, whatever
+  // boundaries it is read with: read, it is read whole.
   bool fitsWhole(std::string_view body) const;
 
  private:

@@ -679,18 +679,36 @@ std::string tinyParts(std::string_view delimiterAndFields, std::size_t count) {
 // More parts than a message is read with (millions of tiny ones would take
 // more memory than a program has): the first are quoted, those of the
 // messages inside it counted with its own, and a notice ends what is read
-// where they ran out.
+// where they ran out. The forwarded one's boundary begins with a blank, as
+// a hostile one may: its delimiters "-- p" are counted all the same.
 TEST(MessageFile, PartsPastThoseThatMayBeReadAreLeftOutWithANotice) {
   // Two parts are the message's own before the forwarded one's.
   const std::string text = quote(
       crlf("Content-Type: multipart/mixed; boundary=f\n\n--f\nContent-Type: text/plain\n\nLook.\n--f\n"
-           "Content-Type: message/rfc822\n\nFrom: b@x.org\nContent-Type: multipart/mixed; boundary=p\n\n") +
-      tinyParts("--p\r\nContent-Type: text/plain\r\n\r\n", MessageFile::kMostPartsRead - 2) +
-      crlf("--p--\n--f\nContent-Type: text/plain\n\nAfter.\n--f--\n"));
+           "Content-Type: message/rfc822\n\nFrom: b@x.org\nContent-Type: multipart/mixed; boundary=\" p\"\n\n") +
+      tinyParts("-- p\r\nContent-Type: text/plain\r\n\r\n", MessageFile::kMostPartsRead - 2) +
+      crlf("-- p--\n--f\nContent-Type: text/plain\n\nAfter.\n--f--\n"));
   EXPECT_TRUE(text.starts_with("Look.\n\nFrom: b@x.org\n\nFirst\n\nx\n\n")) << text.substr(0, 100);
   EXPECT_TRUE(text.ends_with(
       "x\n\nLast read\n\n[The rest of the message is left out here: the mail has too many parts to read all of them.]"))
       << text.substr(text.size() - 300);
+}
+
+// A line of "--" followed by a blank, or by nothing, is a delimiter only for
+// a boundary that begins with a blank or is empty: more such lines than
+// parts are read (an SQL dump's comments, a text's rules) leave the parts
+// after them whole.
+TEST(MessageFile, DashLinesThatCannotBeDelimitersAreNoParts) {
+  EXPECT_EQ(quote(crlf("Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nSee the dump.\n"
+                       "--m\nContent-Type: application/sql\nContent-Disposition: attachment; filename=dump.sql\n"
+                       "Content-Transfer-Encoding: 8bit\n\n") +
+                  repeated("-- row\r\n", MessageFile::kMostPartsRead) +
+                  crlf("--m\nContent-Type: text/plain\n\nThanks, Dana\n--m--\n")),
+            "See the dump.\n\nThanks, Dana");
+  const std::string digest = quote(crlf("Content-Type: multipart/digest; boundary=d\n\n--d\n\nFrom: a@x.org\n\nRules\n") +
+                                   repeated("--\r\n", MessageFile::kMostPartsRead) +
+                                   crlf("--d\n\nFrom: dana@x.org\n\nThanks, Dana\n--d--\n"));
+  EXPECT_TRUE(digest.ends_with("--\n\nFrom: dana@x.org\n\nThanks, Dana")) << digest.substr(digest.size() - 200);
 }
 
 // Raw 8-bit header fields, without encoded words: UTF-8 when they are valid
