@@ -238,8 +238,8 @@ BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
 // boundary never occurs.
 class BodyReader {
  public:
-  BodyReader(std::size_t bodySize, std::size_t& partsLeft)
-      : entities_(partsLeft),
+  BodyReader(std::size_t bodySize, gmime::PartsLeft& left)
+      : entities_(left),
         mendBudget_(std::max(kMendedCopiesOfTheBody * bodySize, kLeastReadAgain)),
         messageBudget_(std::max(kMessagesReadPerBody * bodySize, kLeastReadAgain)) {}
 
@@ -361,9 +361,10 @@ class BodyReader {
       fields += std::string(name) + ":" + (raw ? raw : "");
       if (!fields.ends_with('\n')) fields += "\r\n";
     }
-    gmime::Object<GMimeObject> part = entities_.read(fields + "\r\n", content).object;
-    if (!part) return object;
-    return hold(std::move(part));
+    gmime::Entity part = entities_.read(fields + "\r\n", content);
+    if (!part.object) return object;
+    noticeAfterIf(part.isCutShort, holder);
+    return hold(std::move(part.object));
   }
 
   // Whether content this long may be read once more; if so, it is counted.
@@ -416,8 +417,13 @@ class BodyReader {
   // The body of the message, or of one inside it, to be read as a whole;
   // where its parts ran out, the notice follows what is read of it.
   void readWhole(GMimeObject* body, bool isCutShort, Holder holder) {
-    if (isCutShort) open_.push_back({nullptr, kPartsLeftOutNotice, holder, ""});
+    noticeAfterIf(isCutShort, holder);
     open_.push_back({body, kWhole, holder, ""});
+  }
+
+  // The notice that the parts ran out, to follow what is read next.
+  void noticeAfterIf(bool partsRanOut, Holder holder) {
+    if (partsRanOut) open_.push_back({nullptr, kPartsLeftOutNotice, holder, ""});
   }
 
   // The entity inside opaque signed S/MIME, read as the part's body: once
@@ -467,9 +473,12 @@ class BodyReader {
       if (auto boundary = repairs::impliedBoundary(content); boundary && mayMend(content)) {
         const std::string fields =
             "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + *boundary + "\"\r\n\r\n";
-        gmime::Object<GMimeObject> part = entities_.read(fields, content).object;
-        if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0)
-          return openMultipart(hold(std::move(part)), holder);
+        gmime::Entity part = entities_.read(fields, content);
+        if (part.object && GMIME_IS_MULTIPART(part.object.get()) &&
+            g_mime_multipart_get_count(GMIME_MULTIPART(part.object.get())) > 0) {
+          noticeAfterIf(part.isCutShort, holder);
+          return openMultipart(hold(std::move(part.object)), holder);
+        }
       }
     }
     readLines(content, holder);
@@ -547,9 +556,9 @@ std::string textPartCharset(GMimeObject* body) {
   return charset;
 }
 
-BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, std::size_t& partsLeft) {
+BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, gmime::PartsLeft& left) {
   if (!body.object) return {};
-  return BodyReader(bodySize, partsLeft).read(body);
+  return BodyReader(bodySize, left).read(body);
 }
 
 }  // namespace mailkit

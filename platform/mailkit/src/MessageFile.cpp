@@ -45,10 +45,10 @@ MessageFile MessageFile::parse(std::string rawData) {
   // Values are decoded here when they are asked for: GMime's own decoding of
   // encoded words stops after a padded Base64 word.
   file.fields_ = std::move(readable->fields);
-  std::size_t partsLeft = kMostPartsRead;
-  const gmime::Entity body = gmime::EntityReader(partsLeft).read(readable->mimeFields, readable->body);
+  gmime::PartsLeft left{kMostPartsRead, kMostPartHeaderFieldsRead};
+  const gmime::Entity body = gmime::EntityReader(left).read(readable->mimeFields, readable->body);
   file.headerCharset_ = textPartCharset(body.object.get());
-  file.body_ = readBody(body, readable->mimeFields.size() + readable->body.size(), partsLeft);
+  file.body_ = readBody(body, readable->mimeFields.size() + readable->body.size(), left);
   return file;
 }
 

@@ -172,11 +172,16 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
   const Field* contentType = contentTypes.empty() ? nullptr : contentTypes[readableContentType(values, body)];
 
   ReadableMessage message;
+  std::size_t otherMIMEFieldsLeft = kMostMIMEFields - (contentType ? 1 : 0);
   for (const auto& field : fields) {
     if (isContentType(field) && &field != contentType) continue;
     std::string_view text = fieldText(field);
     message.fields.emplace_back(fieldName(text), text.substr(text.find(':') + 1));
     if (!isMIMEField(text)) continue;
+    if (&field != contentType) {
+      if (otherMIMEFieldsLeft == 0) continue;
+      --otherMIMEFieldsLeft;
+    }
     message.mimeFields += text;
     if (!message.mimeFields.ends_with('\n')) message.mimeFields += lineBreak;
   }

@@ -25,7 +25,11 @@ bool isHeaderField(std::string_view line);
 // (Content-*, MIME-Version) before it. A MIME reader is given only the
 // latter: it would read address fields as it builds the message, following
 // groups nested in one another by recursion as deep as a field has colons,
-// and every other field it would read for nothing.
+// and every other field it would read for nothing. Of the MIME fields it is
+// given the Content-Type and the others in order up to kMostMIMEFields in
+// all: real mail has a handful, and a MIME reader keeps some 500 bytes for
+// each, millions of them more memory than a program has.
+inline constexpr std::size_t kMostMIMEFields = 200;
 struct ReadableMessage {
   std::vector<std::pair<std::string, std::string>> fields;
   std::string mimeFields;  // each on its line, then the blank line

@@ -694,6 +694,9 @@ TEST(MessageFile, PartsPastThoseThatMayBeReadAreLeftOutWithANotice) {
       << text.substr(text.size() - 300);
 }
 
+const std::string kPartsLeftOut =
+    "[The rest of the message is left out here: the mail has too many parts to read all of them.]";
+
 // A line of "--" followed by a blank, or by nothing, is a delimiter only for
 // a boundary that begins with a blank or is empty: more such lines than
 // parts are read (an SQL dump's comments, a text's rules) leave the parts
@@ -709,6 +712,19 @@ TEST(MessageFile, DashLinesThatCannotBeDelimitersAreNoParts) {
                                    repeated("--\r\n", MessageFile::kMostPartsRead) +
                                    crlf("--d\n\nFrom: dana@x.org\n\nThanks, Dana\n--d--\n"));
   EXPECT_TRUE(digest.ends_with("--\n\nFrom: dana@x.org\n\nThanks, Dana")) << digest.substr(digest.size() - 200);
+}
+
+// What GMime would keep by the million is left out past what a message is
+// read with: a part's header fields, the MIME fields of a message (its
+// Content-Type kept wherever it stands).
+TEST(MessageFile, WhatWouldTakeTooMuchMemoryIsLeftOut) {
+  EXPECT_EQ(quote(crlf("Content-Type: multipart/mixed; boundary=p\n\n--p\nContent-Type: text/plain\n\nFirst\n--p\n") +
+                  repeated("a:b\r\n", MessageFile::kMostPartHeaderFieldsRead) + crlf("\nSecond\n--p--\n")),
+            "First\n\n" + kPartsLeftOut);
+  // A thousand, far more than are read.
+  EXPECT_EQ(quote("Subject: Fields\r\n" + repeated("Content-A: b\r\n", 1000) +
+                  crlf("Content-Transfer-Encoding: quoted-printable\nContent-Type: text/html\n\n<p>caf=C3=A9</p>\n")),
+            "caf=C3=A9");
 }
 
 // Raw 8-bit header fields, without encoded words: UTF-8 when they are valid
