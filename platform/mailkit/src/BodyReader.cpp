@@ -239,7 +239,8 @@ BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
 class BodyReader {
  public:
   BodyReader(std::size_t bodySize, gmime::PartsLeft& left)
-      : entities_(left),
+      : left_(left),
+        entities_(left),
         mendBudget_(std::max(kMendedCopiesOfTheBody * bodySize, kLeastReadAgain)),
         messageBudget_(std::max(kMessagesReadPerBody * bodySize, kLeastReadAgain)) {}
 
@@ -485,11 +486,13 @@ class BodyReader {
   }
 
   // The readable lines of MIME content, plain or HTML as the fields before
-  // them say.
+  // them say, each stretch of them counted as a part; where the parts run
+  // out, the notice follows them.
   void readLines(std::string_view content, Holder holder) {
-    std::vector<repairs::ReadableStretch> stretches = repairs::readableLines(content);
+    repairs::ReadableLines read = repairs::readableLines(content, left_.parts);
+    left_.parts -= read.stretches.size();
     BodyPart lines{BodyPart::Kind::sequence, "", {}, {}};
-    for (auto& stretch : stretches) {
+    for (auto& stretch : read.stretches) {
       if (!stretch.headerFields.empty()) {
         // Of a forwarded message's header block only what a reader shows above it.
         std::string block = headerBlock(stretch.headerFields, "");
@@ -499,6 +502,7 @@ class BodyReader {
       lines.parts.push_back(BodyPart{stretch.isHTML ? BodyPart::Kind::htmlText : BodyPart::Kind::plainText,
                                      textInUTF8(stretch.text, ""), {}, {}});
     }
+    if (read.isCutShort) lines.parts.push_back(BodyPart{BodyPart::Kind::plainText, std::string(kPartsLeftOut), {}, {}});
     if (lines.parts.size() == 1) return holder.part->parts.push_back(std::move(lines.parts.front()));
     holder.part->parts.push_back(std::move(lines));
   }
@@ -520,6 +524,7 @@ class BodyReader {
     std::size_t openWhenRead;
   };
   std::vector<Pending> open_;
+  gmime::PartsLeft& left_;
   gmime::EntityReader entities_;  // of the messages inside the message and of what is read again
   std::vector<Held> held_;  // in the order read, the deepest last
   std::size_t mendBudget_;

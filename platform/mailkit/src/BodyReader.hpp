@@ -25,8 +25,9 @@ namespace mailkit {
 // it may read again; a message past that bound is a notice that it is left out.
 // `left`, what is left of the parts (and of their header fields) the message
 // may be read with once its body is read, bounds the parts of the messages
-// inside it and of the parts read again: where they run out, what is read of
-// a message ends with a notice, and a mend is read as its readable lines.
+// inside it, of the parts read again and the stretches of readable lines:
+// where they run out, what is read ends with a notice, and a mend is read as
+// its readable lines.
 // Enriched text and richtext are read as the HTML GMime makes of them; text
 // of any other type as plain text where it is marked inline or is a
 // message's whole body, but for calendars, cards, directory entries and

@@ -60,12 +60,17 @@ std::optional<std::string> impliedBoundary(std::string_view content);
 // is HTML. A header block (fields up to a blank line, with MIME fields
 // among them, or after the header block of a message part, as a forwarded
 // message's own) is a stretch of its own, its fields apart from the text:
-// none of its lines is text.
+// none of its lines is text. At most `mostStretches` are read: each costs
+// what a part does.
 struct ReadableStretch {
   std::string text;
   bool isHTML = false;
   std::vector<std::pair<std::string, std::string>> headerFields;  // a header block's names and raw values
 };
-std::vector<ReadableStretch> readableLines(std::string_view text);
+struct ReadableLines {
+  std::vector<ReadableStretch> stretches;
+  bool isCutShort = false;  // the text holds more stretches than were read
+};
+ReadableLines readableLines(std::string_view text, std::size_t mostStretches);
 
 }  // namespace mailkit::repairs

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <pthread.h>
@@ -715,12 +716,17 @@ TEST(MessageFile, DashLinesThatCannotBeDelimitersAreNoParts) {
 }
 
 // What GMime would keep by the million is left out past what a message is
-// read with: a part's header fields, the MIME fields of a message (its
-// Content-Type kept wherever it stands).
+// read with: a part's header fields, the stretches of readable lines of a
+// broken multipart, the MIME fields of a message (its Content-Type kept
+// wherever it stands).
 TEST(MessageFile, WhatWouldTakeTooMuchMemoryIsLeftOut) {
   EXPECT_EQ(quote(crlf("Content-Type: multipart/mixed; boundary=p\n\n--p\nContent-Type: text/plain\n\nFirst\n--p\n") +
                   repeated("a:b\r\n", MessageFile::kMostPartHeaderFieldsRead) + crlf("\nSecond\n--p--\n")),
             "First\n\n" + kPartsLeftOut);
+  const std::string lines =
+      quote("Subject: Lines\r\n\r\n" + repeated("--z\r\nx\r\n", MessageFile::kMostPartsRead + 1) + "--z--\r\n");
+  EXPECT_EQ(std::ranges::count(lines, 'x'), MessageFile::kMostPartsRead);
+  EXPECT_TRUE(lines.ends_with("x\n\n" + kPartsLeftOut)) << lines.substr(lines.size() - 200);
   // A thousand, far more than are read.
   EXPECT_EQ(quote("Subject: Fields\r\n" + repeated("Content-A: b\r\n", 1000) +
                   crlf("Content-Transfer-Encoding: quoted-printable\nContent-Type: text/html\n\n<p>caf=C3=A9</p>\n")),
