@@ -17,7 +17,7 @@
 namespace mailkit {
 
 std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem::path& path) {
-  const std::string failure = "Cannot read the message file " + path.string() + ": ";
+  const std::string failure = cannotRead(path);
   try {
     auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
     if (!bytes) return std::unexpected(failure + bytes.error().reason);
@@ -25,8 +25,12 @@ std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem:
   } catch (const std::bad_alloc&) {
     // Ours only: GLib ends the program where one of its allocations fails,
     // which the bounds on what is read keep within a program's address space.
-    return std::unexpected(failure + "Not enough memory to read it");
+    return std::unexpected(failure + std::string(kNotEnoughMemory));
   }
+}
+
+std::string MessageFile::cannotRead(const std::filesystem::path& path) {
+  return "Cannot read the message file " + path.string() + ": ";
 }
 
 MessageFile MessageFile::parse(std::string rawData) {

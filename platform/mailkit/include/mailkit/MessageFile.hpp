@@ -42,6 +42,10 @@ class MessageFile {
   // a file that there is not enough memory to read.
   static std::expected<MessageFile, std::string> read(const std::filesystem::path& path);
   static MessageFile parse(std::string rawData);
+  // What the failure to read the file begins with, "Cannot read the message
+  // file …: ", and the reason where memory runs out.
+  static std::string cannotRead(const std::filesystem::path& path);
+  static constexpr std::string_view kNotEnoughMemory = "Not enough memory to read it";
 
   // The first field of that name (case-insensitive), decoded and trimmed.
   std::optional<std::string> header(std::string_view name) const;
