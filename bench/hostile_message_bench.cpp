@@ -7,6 +7,8 @@
 //   of the same size (the argument the field's or body's bytes);
 // - a digest of tiny messages and a multipart of tiny text parts (the
 //   argument the number of parts);
+// - header fields by the million in a part of a multipart, and MIME fields
+//   of the message (the argument the fields' bytes);
 // - an HTML part of paragraph tags (the argument the number of tags).
 // Each reports its time, its peak resident memory (peak_rss_mb) and how it
 // ended (ended: 0 when the reply was opened and quoted, the status the
@@ -130,6 +132,18 @@ void BM_HTMLOfParagraphTags(benchmark::State& state) {
                            "<p>FIRST</p>" + bench_support::repeated("<p>", 3 * static_cast<std::size_t>(state.range(0)))));
 }
 BENCHMARK(BM_HTMLOfParagraphTags)->Arg(22'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PartOfManyHeaderFields(benchmark::State& state) {
+  const std::string fields = bench_support::repeated("a:b\r\n", static_cast<std::size_t>(state.range(0)));
+  replyTo(state, multipart("mixed", 1, "--p\r\nContent-Type: text/plain\r\n\r\nFirst\r\n--p\r\n" + fields + "\r\nx\r\n"));
+}
+BENCHMARK(BM_PartOfManyHeaderFields)->Arg(64'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ManyMIMEFields(benchmark::State& state) {
+  replyTo(state, withField("From: a@example.org\r\n" +
+                           bench_support::repeated("Content-A:b\r\n", static_cast<std::size_t>(state.range(0)))));
+}
+BENCHMARK(BM_ManyMIMEFields)->Arg(64'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

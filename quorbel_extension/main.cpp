@@ -12,7 +12,10 @@
 
 #include <unistd.h>
 
+#include <exception>
 #include <iostream>
+#include <string>
+#include <system_error>
 #include <variant>
 
 #include "compose/CommandLine.hpp"
@@ -23,6 +26,7 @@
 #include "foundation/Bundle.hpp"
 #include "foundation/Console.hpp"
 #include "mailkit/HandlerReports.hpp"
+#include "mailkit/MessageFile.hpp"
 #include "mailkit/ReplySession.hpp"
 #include "mailkit_window/ComposeWindow.hpp"
 #include "qtbridge/DisplayCheck.hpp"
@@ -66,7 +70,39 @@ int runScripted(std::unique_ptr<mailkit::ReplySession> session, const ReplyComma
   return sendDraft(*session, popover.currentDraft.get(), *command.outFile, std::cerr);
 }
 
+// Memory that runs out once the message file is read (as it is quoted, or
+// as a thread is made for the request) ends a reply as a file there is too
+// little memory to read does: with its one line, prepared before the file is
+// read so that writing it allocates nothing, and status 1. Any other
+// exception ends the program as it would.
+std::string outOfMemoryLine;
+std::terminate_handler defaultTerminate;
+
+bool isOutOfMemory() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    return true;
+  } catch (const std::system_error& error) {
+    return error.code() == std::errc::not_enough_memory || error.code() == std::errc::resource_unavailable_try_again;
+  } catch (...) {
+    return false;
+  }
+}
+
+[[noreturn]] void endForWantOfMemory() {
+  if (std::current_exception() && isOutOfMemory()) {
+    [[maybe_unused]] const auto written = ::write(STDERR_FILENO, outOfMemoryLine.data(), outOfMemoryLine.size());
+    _exit(1);
+  }
+  defaultTerminate();
+  std::abort();
+}
+
 int runReply(int argc, char** argv, MailExtension& extension, const ReplyCommand& command) {
+  outOfMemoryLine = mailkit::MessageFile::cannotRead(command.messageFile) +
+                    std::string(mailkit::MessageFile::kNotEnoughMemory) + "\n";
+  defaultTerminate = std::set_terminate(endForWantOfMemory);
   auto session = mailkit::ReplySession::open(extension, command.messageFile);
   if (!session) {
     std::cerr << session.error() << "\n";

@@ -238,8 +238,9 @@ BodyPart textBodyPart(GMimeObject* object, TextForm form, std::string text) {
 // boundary never occurs.
 class BodyReader {
  public:
-  BodyReader(std::size_t bodySize, std::size_t& partsLeft)
-      : entities_(partsLeft),
+  BodyReader(std::size_t bodySize, gmime::PartsLeft& left)
+      : left_(left),
+        entities_(left),
         mendBudget_(std::max(kMendedCopiesOfTheBody * bodySize, kLeastReadAgain)),
         messageBudget_(std::max(kMessagesReadPerBody * bodySize, kLeastReadAgain)) {}
 
@@ -363,9 +364,10 @@ class BodyReader {
       fields += std::string(name) + ":" + (raw ? raw : "");
       if (!fields.ends_with('\n')) fields += "\r\n";
     }
-    gmime::Object<GMimeObject> part = entities_.read(fields + "\r\n", content).object;
-    if (!part) return object;
-    return hold(std::move(part));
+    gmime::Entity part = entities_.read(fields + "\r\n", content);
+    if (!part.object) return object;
+    noticeAfterIf(part.isCutShort, holder);
+    return hold(std::move(part.object));
   }
 
   // Whether content this long may be read once more; if so, it is counted.
@@ -418,8 +420,13 @@ class BodyReader {
   // The body of the message, or of one inside it, to be read as a whole;
   // where its parts ran out, the notice follows what is read of it.
   void readWhole(GMimeObject* body, bool isCutShort, Holder holder) {
-    if (isCutShort) open_.push_back({nullptr, kPartsLeftOutNotice, holder, ""});
+    noticeAfterIf(isCutShort, holder);
     open_.push_back({body, kWhole, holder, ""});
+  }
+
+  // The notice that the parts ran out, to follow what is read next.
+  void noticeAfterIf(bool partsRanOut, Holder holder) {
+    if (partsRanOut) open_.push_back({nullptr, kPartsLeftOutNotice, holder, ""});
   }
 
   // The entity inside opaque signed S/MIME, read as the part's body: once
@@ -469,20 +476,25 @@ class BodyReader {
       if (auto boundary = repairs::impliedBoundary(content); boundary && mayMend(content)) {
         const std::string fields =
             "Content-Type: multipart/" + std::string(subtype) + "; boundary=\"" + *boundary + "\"\r\n\r\n";
-        gmime::Object<GMimeObject> part = entities_.read(fields, content).object;
-        if (part && GMIME_IS_MULTIPART(part.get()) && g_mime_multipart_get_count(GMIME_MULTIPART(part.get())) > 0)
-          return openMultipart(hold(std::move(part)), holder);
+        gmime::Entity part = entities_.read(fields, content);
+        if (part.object && GMIME_IS_MULTIPART(part.object.get()) &&
+            g_mime_multipart_get_count(GMIME_MULTIPART(part.object.get())) > 0) {
+          noticeAfterIf(part.isCutShort, holder);
+          return openMultipart(hold(std::move(part.object)), holder);
+        }
       }
     }
     readLines(content, holder);
   }
 
   // The readable lines of MIME content, plain or HTML as the fields before
-  // them say.
+  // them say, each stretch of them counted as a part; where the parts run
+  // out, the notice follows them.
   void readLines(std::string_view content, Holder holder) {
-    std::vector<repairs::ReadableStretch> stretches = repairs::readableLines(content);
+    repairs::ReadableLines read = repairs::readableLines(content, left_.parts);
+    left_.parts -= read.stretches.size();
     BodyPart lines{BodyPart::Kind::sequence, "", {}, {}};
-    for (auto& stretch : stretches) {
+    for (auto& stretch : read.stretches) {
       if (!stretch.headerFields.empty()) {
         // Of a forwarded message's header block only what a reader shows above it.
         std::string block = headerBlock(stretch.headerFields, "");
@@ -492,6 +504,7 @@ class BodyReader {
       lines.parts.push_back(BodyPart{stretch.isHTML ? BodyPart::Kind::htmlText : BodyPart::Kind::plainText,
                                      textInUTF8(stretch.text, ""), {}, {}});
     }
+    if (read.isCutShort) lines.parts.push_back(BodyPart{BodyPart::Kind::plainText, std::string(kPartsLeftOut), {}, {}});
     if (lines.parts.size() == 1) return holder.part->parts.push_back(std::move(lines.parts.front()));
     holder.part->parts.push_back(std::move(lines));
   }
@@ -513,6 +526,7 @@ class BodyReader {
     std::size_t openWhenRead;
   };
   std::vector<Pending> open_;
+  gmime::PartsLeft& left_;
   gmime::EntityReader entities_;  // of the messages inside the message and of what is read again
   std::vector<Held> held_;  // in the order read, the deepest last
   std::size_t mendBudget_;
@@ -549,9 +563,9 @@ std::string textPartCharset(GMimeObject* body) {
   return charset;
 }
 
-BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, std::size_t& partsLeft) {
+BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, gmime::PartsLeft& left) {
   if (!body.object) return {};
-  return BodyReader(bodySize, partsLeft).read(body);
+  return BodyReader(bodySize, left).read(body);
 }
 
 }  // namespace mailkit

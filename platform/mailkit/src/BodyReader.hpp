@@ -23,17 +23,18 @@ namespace mailkit {
 // that holds them, so that the parts handed on stay shallow. `bodySize`, the
 // length of the MIME entity read, bounds what mending and the messages inside
 // it may read again; a message past that bound is a notice that it is left out.
-// `partsLeft`, what is left of the parts the message may be read with once
-// its body is read, bounds the parts of the messages inside it and of the
-// parts read again: where they run out, what is read of a message ends with
-// a notice, and a mend is read as its readable lines.
+// `left`, what is left of the parts (and of their header fields) the message
+// may be read with once its body is read, bounds the parts of the messages
+// inside it, of the parts read again and the stretches of readable lines:
+// where they run out, what is read ends with a notice, and a mend is read as
+// its readable lines.
 // Enriched text and richtext are read as the HTML GMime makes of them; text
 // of any other type as plain text where it is marked inline or is a
 // message's whole body, but for calendars, cards, directory entries and
 // header blocks, which readers show otherwise. Opaque signed S/MIME is read
 // as the entity it signs, which counts against what may be read again;
 // encrypted S/MIME has no text to read.
-BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, std::size_t& partsLeft);
+BodyPart readBody(const gmime::Entity& body, std::size_t bodySize, gmime::PartsLeft& left);
 
 // The charset that the first part of a MIME body read as text is read in, or "":
 // the one it declares; for HTML without a label, or with one that reads it

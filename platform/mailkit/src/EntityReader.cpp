@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+
+#include "AsciiText.hpp"
 
 namespace mailkit::gmime {
 
@@ -113,42 +116,97 @@ void headed_stream_class_init(HeadedStreamClass* type) {
 
 void headed_stream_init(HeadedStream*) {}
 
-// Where the line begins that may begin part `parts` + 1. GMime begins each
-// part of a multipart after a delimiter line, "--" and a boundary: a body
-// cut before its line number n + 1 that begins with "--" holds n parts at
-// most, however its multiparts nest and whatever their boundaries. The end
-// of the body where it has no such line.
-std::size_t endOfParts(std::string_view body, std::size_t parts) {
-  for (std::size_t line = 0, found = 0; line < body.size();) {
-    if (body.substr(line, 2) == "--" && found++ == parts) return line;
+// Whether the text may declare a boundary that begins with a blank, or an
+// empty one: only for such a boundary is a line of "--" followed by a blank,
+// or by nothing, a delimiter line. GMime reads a boundary past comments and
+// folding, and decodes quoted pairs, encoded words and RFC 2231 values in
+// it: a value that begins with anything but a plain character counts.
+bool mayDeclareBlankBoundary(std::string_view text) {
+  constexpr std::string_view kName = "boundary";
+  auto isBlankOrBreak = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  auto beginsPlainly = [](std::string_view value) {
+    const auto c = static_cast<unsigned char>(value.front());
+    return c > ' ' && c < 0x7F && !std::string_view("\"\\(;").contains(static_cast<char>(c)) &&
+           !value.starts_with("=?");
+  };
+  for (std::size_t at = text.find_first_of("bB"); at != std::string_view::npos; at = text.find_first_of("bB", at + 1)) {
+    if (!ascii::startsWithIgnoringCase(text.substr(at), kName)) continue;
+    std::size_t next = at + kName.size();
+    while (next < text.size() && isBlankOrBreak(text[next])) ++next;
+    if (next < text.size() && (text[next] == '*' || text[next] == '(')) return true;
+    if (next >= text.size() || text[next] != '=') continue;
+    for (++next; next < text.size() && isBlankOrBreak(text[next]);) ++next;
+    if (next < text.size() && text[next] == '"') ++next;
+    if (next >= text.size() || !beginsPlainly(text.substr(next))) return true;
+  }
+  return false;
+}
+
+// Whether a line (without its LF) may be a delimiter line: it begins with
+// "--", and unless a boundary may begin with a blank or be empty, what
+// follows is neither a blank nor the line's end.
+bool mayBeDelimiter(std::string_view line, bool blankBoundaryMayBeDeclared) {
+  if (!line.starts_with("--")) return false;
+  const std::string_view rest = line.substr(2);
+  return blankBoundaryMayBeDeclared || !(rest.empty() || rest == "\r" || rest.front() == ' ' || rest.front() == '\t');
+}
+
+// Where the line begins that may begin a part past those left, or a part
+// whose header block would hold header fields past those left. GMime begins
+// each part of a multipart after a delimiter line, "--" and a boundary, and
+// reads its header fields up to a blank line: a body cut before its line
+// number n + 1 that may be a delimiter holds n parts at most, however its
+// multiparts nest and whatever their boundaries, and their header fields
+// are among the lines after those n up to a blank line. The end of the body
+// where it has no such line.
+std::size_t endOfParts(std::string_view body, const PartsLeft& left, bool blankBoundaryMayBeDeclared) {
+  std::size_t parts = 0;
+  std::size_t headerFields = 0;
+  std::optional<std::size_t> headerBlockOf;  // the delimiter line of the header block being read
+  for (std::size_t line = 0; line < body.size();) {
     const std::size_t feed = body.find('\n', line);
+    const std::string_view text = body.substr(line, feed == std::string_view::npos ? feed : feed - line);
+    if (mayBeDelimiter(text, blankBoundaryMayBeDeclared)) {
+      if (parts++ == left.parts) return line;
+      headerBlockOf = line;
+    } else if (headerBlockOf && (text.empty() || text == "\r")) {
+      headerBlockOf.reset();
+    } else if (headerBlockOf && headerFields++ == left.headerFields) {
+      return *headerBlockOf;
+    }
     if (feed == std::string_view::npos) break;
     line = feed + 1;
   }
   return body.size();
 }
 
-// The parts of the multiparts in an entity, however deep. GMime builds no
-// others: the messages inside a message are leaves to it (see isMessage).
-std::size_t partsIn(GMimeObject* entity) {
-  if (!GMIME_IS_MULTIPART(entity)) return 0;
-  std::size_t count = 0;
-  GMimePartIter* parts = g_mime_part_iter_new(entity);
-  for (bool more = g_mime_part_iter_is_valid(parts); more; more = g_mime_part_iter_next(parts)) ++count;
-  g_mime_part_iter_free(parts);
-  return count;
+// Counts down what GMime built of an entity: the parts of its multiparts,
+// however deep, and their header fields. GMime builds no others: the
+// messages inside a message are leaves to it (see isMessage).
+void countDown(PartsLeft& left, GMimeObject* entity) {
+  if (!GMIME_IS_MULTIPART(entity)) return;
+  std::size_t parts = 0;
+  std::size_t headerFields = 0;
+  GMimePartIter* iter = g_mime_part_iter_new(entity);
+  for (bool more = g_mime_part_iter_is_valid(iter); more; more = g_mime_part_iter_next(iter)) {
+    ++parts;
+    headerFields += static_cast<std::size_t>(
+        std::max(g_mime_header_list_get_count(g_mime_object_get_header_list(g_mime_part_iter_get_current(iter))), 0));
+  }
+  g_mime_part_iter_free(iter);
+  left.parts -= std::min(left.parts, parts);
+  left.headerFields -= std::min(left.headerFields, headerFields);
 }
 
 }  // namespace
 
-EntityReader::EntityReader(std::size_t& partsLeft)
-    : nothing_((initialise(), g_mime_stream_mem_new())),
-      parser_(g_mime_parser_new_with_stream(nothing_.get())),
-      partsLeft_(partsLeft) {}
+EntityReader::EntityReader(PartsLeft& left)
+    : nothing_((initialise(), g_mime_stream_mem_new())), parser_(g_mime_parser_new_with_stream(nothing_.get())), left_(left) {}
 
 Entity EntityReader::read(std::string_view headerFields, GMimeStream* memory, std::string_view body) {
   Entity entity;
-  const std::size_t end = endOfParts(body, partsLeft_);
+  const bool blankBoundary = mayDeclareBlankBoundary(headerFields) || mayDeclareBlankBoundary(body);
+  const std::size_t end = endOfParts(body, left_, blankBoundary);
   if (end < body.size() && holdsParts(headerFields)) {
     body = body.substr(0, end);
     entity.isCutShort = true;
@@ -156,7 +214,7 @@ Entity EntityReader::read(std::string_view headerFields, GMimeStream* memory, st
   const auto length = static_cast<gint64>(headerFields.size() + body.size());
   Object<GMimeStream> stream(newHeadedStream(headerFields, memory, body.data() - memoryBytes(memory), 0, length));
   entity.object = parsed(stream.get());
-  if (entity.object) partsLeft_ -= std::min(partsLeft_, partsIn(entity.object.get()));
+  if (entity.object) countDown(left_, entity.object.get());
   return entity;
 }
 
@@ -165,7 +223,7 @@ Entity EntityReader::read(std::string_view headerFields, std::string_view body) 
   return read(headerFields, memory.get(), {memoryBytes(memory.get()), body.size()});
 }
 
-bool EntityReader::fitsWhole(std::string_view body) const { return endOfParts(body, partsLeft_) == body.size(); }
+bool EntityReader::fitsWhole(std::string_view body) const { return endOfParts(body, left_, true) == body.size(); }
 
 Object<GMimeObject> EntityReader::parsed(GMimeStream* stream) {
   g_mime_parser_init_with_stream(parser_.get(), stream);

@@ -9,11 +9,12 @@
 // messages inside it are read in place in turn.
 //
 // GMime builds the whole tree of a multipart as it reads it, some 1.5 to
-// 2 KB a part, and nothing bounds the number of parts: 64 MB of tiny parts
-// would take more memory than a program has, and GLib ends the program when
-// one of its allocations fails. So the entities read hold a bounded number
-// of parts between them: a body is handed to GMime only up to where its
-// parts would outnumber those left.
+// 2 KB a part and some 500 bytes a header field of a part, and nothing
+// bounds either: 64 MB of tiny parts, or of one part's header fields, would
+// take more memory than a program has, and GLib ends the program when one of
+// its allocations fails. So the entities read hold a bounded number of parts
+// and of header fields of parts between them: a body is handed to GMime only
+// up to where its parts, or their header fields, would outnumber those left.
 
 #include <cstddef>
 #include <string_view>
@@ -28,25 +29,31 @@ struct Entity {
   bool isCutShort = false;     // the parts at the end of its body are left out: the parts ran out
 };
 
+// What the entities read of one message may still hold between them, the
+// messages inside it and the parts read again included: shared by the
+// readers of its entities and counted down as they are read.
+struct PartsLeft {
+  std::size_t parts;         // inside multiparts
+  std::size_t headerFields;  // of those parts
+};
+
 // One GMime parser reads the entities in turn: making a parser costs more
 // than reading a small entity does.
 class EntityReader {
  public:
-  // `partsLeft`: the parts inside multiparts that the entities read may
-  // still hold, shared by the readers of one message's entities (the
-  // messages inside it and the parts read again included) and counted down
-  // as they are read.
-  explicit EntityReader(std::size_t& partsLeft);
+  explicit EntityReader(PartsLeft& left);
 
   // GMime's reading of the header fields (each on its line, then the blank
   // line) followed by the body: bytes of the memory stream, or bytes it
   // copies. A multipart's body is cut short before the line that would begin
-  // a part past those left.
+  // a part past those left, or a part whose header block would hold header
+  // fields past those left.
   Entity read(std::string_view headerFields, GMimeStream* memory, std::string_view body);
   Entity read(std::string_view headerFields, std::string_view body);
 
-  // Whether every part a body may hold fits in the parts left: read, it is
-  // read whole.
+  // Whether every part a body may hold, and their header fields, fit in
+  // what is left, whatever boundaries it is read with: read, it is read
+  // whole.
   bool fitsWhole(std::string_view body) const;
 
  private:
@@ -61,7 +68,7 @@ class EntityReader {
   // the entities, in the order their readers choose.
   Object<GMimeStream> nothing_;
   Object<GMimeParser> parser_;
-  std::size_t& partsLeft_;
+  PartsLeft& left_;
 };
 
 }  // namespace mailkit::gmime

@@ -17,7 +17,7 @@
 namespace mailkit {
 
 std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem::path& path) {
-  const std::string failure = "Cannot read the message file " + path.string() + ": ";
+  const std::string failure = cannotRead(path);
   try {
     auto bytes = platform::files::readWholeFile(path, kMaxFileBytes);
     if (!bytes) return std::unexpected(failure + bytes.error().reason);
@@ -25,8 +25,12 @@ std::expected<MessageFile, std::string> MessageFile::read(const std::filesystem:
   } catch (const std::bad_alloc&) {
     // Ours only: GLib ends the program where one of its allocations fails,
     // which the bounds on what is read keep within a program's address space.
-    return std::unexpected(failure + "Not enough memory to read it");
+    return std::unexpected(failure + std::string(kNotEnoughMemory));
   }
+}
+
+std::string MessageFile::cannotRead(const std::filesystem::path& path) {
+  return "Cannot read the message file " + path.string() + ": ";
 }
 
 MessageFile MessageFile::parse(std::string rawData) {
@@ -45,10 +49,10 @@ MessageFile MessageFile::parse(std::string rawData) {
   // Values are decoded here when they are asked for: GMime's own decoding of
   // encoded words stops after a padded Base64 word.
   file.fields_ = std::move(readable->fields);
-  std::size_t partsLeft = kMostPartsRead;
-  const gmime::Entity body = gmime::EntityReader(partsLeft).read(readable->mimeFields, readable->body);
+  gmime::PartsLeft left{kMostPartsRead, kMostPartHeaderFieldsRead};
+  const gmime::Entity body = gmime::EntityReader(left).read(readable->mimeFields, readable->body);
   file.headerCharset_ = textPartCharset(body.object.get());
-  file.body_ = readBody(body, readable->mimeFields.size() + readable->body.size(), partsLeft);
+  file.body_ = readBody(body, readable->mimeFields.size() + readable->body.size(), left);
   return file;
 }
 

@@ -172,11 +172,16 @@ std::optional<ReadableMessage> readableMessage(std::string_view raw) {
   const Field* contentType = contentTypes.empty() ? nullptr : contentTypes[readableContentType(values, body)];
 
   ReadableMessage message;
+  std::size_t otherMIMEFieldsLeft = kMostMIMEFields - (contentType ? 1 : 0);
   for (const auto& field : fields) {
     if (isContentType(field) && &field != contentType) continue;
     std::string_view text = fieldText(field);
     message.fields.emplace_back(fieldName(text), text.substr(text.find(':') + 1));
     if (!isMIMEField(text)) continue;
+    if (&field != contentType) {
+      if (otherMIMEFieldsLeft == 0) continue;
+      --otherMIMEFieldsLeft;
+    }
     message.mimeFields += text;
     if (!message.mimeFields.ends_with('\n')) message.mimeFields += lineBreak;
   }
@@ -257,7 +262,7 @@ std::optional<HeaderBlockLines> headerBlockAt(std::string_view text, Line line, 
 
 }  // namespace
 
-std::vector<ReadableStretch> readableLines(std::string_view text) {
+ReadableLines readableLines(std::string_view text, std::size_t mostStretches) {
   auto isBase64Line = [](std::string_view line) {
     return line.size() >= 40 && std::ranges::all_of(line, [](char c) {
              return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
@@ -266,7 +271,21 @@ std::vector<ReadableStretch> readableLines(std::string_view text) {
   auto isDelimiter = [](std::string_view line) {
     return line.size() > 2 && line.starts_with("--") && !isBlank(line[2]);
   };
-  std::vector<ReadableStretch> stretches(1);
+  auto holdsNothing = [](const ReadableStretch& s) { return s.text.empty() && s.headerFields.empty(); };
+  ReadableLines read;
+  std::vector<ReadableStretch>& stretches = read.stretches;
+  stretches.emplace_back();
+  // A stretch begins, in place of the last one where that holds nothing.
+  auto begin = [&] {
+    if (holdsNothing(stretches.back())) {
+      stretches.back() = {};
+    } else {
+      stretches.emplace_back();
+    }
+  };
+  // Whether the last stretch may be given something to hold: all but it
+  // hold something already.
+  auto mayFill = [&] { return !holdsNothing(stretches.back()) || stretches.size() <= mostStretches; };
   bool inFields = false;        // the last line was a MIME field or its continuation
   bool blockMayBegin = true;    // at the start, after a blank line or a delimiter
   bool messageFollows = false;  // the last header block was a message part's
@@ -274,8 +293,14 @@ std::vector<ReadableStretch> readableLines(std::string_view text) {
     std::string_view content = textOf(text, line);
     if (blockMayBegin && isHeaderField(content)) {
       if (auto block = headerBlockAt(text, line, messageFollows)) {
-        stretches.emplace_back().headerFields = std::move(block->fields);
-        stretches.emplace_back().isHTML = block->isHTML;
+        begin();
+        if (!mayFill()) {
+          read.isCutShort = true;
+          break;
+        }
+        stretches.back().headerFields = std::move(block->fields);
+        begin();
+        stretches.back().isHTML = block->isHTML;
         messageFollows = block->isMessagePart;
         line.next = block->next;
         inFields = blockMayBegin = false;
@@ -285,7 +310,7 @@ std::vector<ReadableStretch> readableLines(std::string_view text) {
     blockMayBegin = isBlankLine(content);
     if (!blockMayBegin) messageFollows = false;
     if (isMIMEField(content)) {
-      if (!inFields) stretches.emplace_back();
+      if (!inFields) begin();
       inFields = true;
       if (ascii::equalsIgnoringCase(fieldName(content), "Content-Type")) {
         std::string_view value = content.substr(content.find(':') + 1);
@@ -297,15 +322,19 @@ std::vector<ReadableStretch> readableLines(std::string_view text) {
     if (inFields && isContinuation(content)) continue;
     inFields = false;
     if (isDelimiter(content)) {
-      stretches.emplace_back();
+      begin();
       blockMayBegin = true;
       continue;
     }
     if (isBase64Line(content)) continue;
+    if (!mayFill()) {
+      read.isCutShort = true;
+      break;
+    }
     stretches.back().text += text.substr(line.start, line.next - line.start);
   }
-  std::erase_if(stretches, [](const ReadableStretch& s) { return s.text.empty() && s.headerFields.empty(); });
-  return stretches;
+  std::erase_if(stretches, holdsNothing);
+  return read;
 }
 
 }  // namespace mailkit::repairs

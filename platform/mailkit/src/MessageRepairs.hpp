@@ -25,7 +25,11 @@ bool isHeaderField(std::string_view line);
 // (Content-*, MIME-Version) before it. A MIME reader is given only the
 // latter: it would read address fields as it builds the message, following
 // groups nested in one another by recursion as deep as a field has colons,
-// and every other field it would read for nothing.
+// and every other field it would read for nothing. Of the MIME fields it is
+// given the Content-Type and the others in order up to kMostMIMEFields in
+// all: real mail has a handful, and a MIME reader keeps some 500 bytes for
+// each, millions of them more memory than a program has.
+inline constexpr std::size_t kMostMIMEFields = 200;
 struct ReadableMessage {
   std::vector<std::pair<std::string, std::string>> fields;
   std::string mimeFields;  // each on its line, then the blank line
@@ -56,12 +60,17 @@ std::optional<std::string> impliedBoundary(std::string_view content);
 // is HTML. A header block (fields up to a blank line, with MIME fields
 // among them, or after the header block of a message part, as a forwarded
 // message's own) is a stretch of its own, its fields apart from the text:
-// none of its lines is text.
+// none of its lines is text. At most `mostStretches` are read: each costs
+// what a part does.
 struct ReadableStretch {
   std::string text;
   bool isHTML = false;
   std::vector<std::pair<std::string, std::string>> headerFields;  // a header block's names and raw values
 };
-std::vector<ReadableStretch> readableLines(std::string_view text);
+struct ReadableLines {
+  std::vector<ReadableStretch> stretches;
+  bool isCutShort = false;  // the text holds more stretches than were read
+};
+ReadableLines readableLines(std::string_view text, std::size_t mostStretches);
 
 }  // namespace mailkit::repairs

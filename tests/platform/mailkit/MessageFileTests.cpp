@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include <pthread.h>
@@ -679,18 +680,57 @@ std::string tinyParts(std::string_view delimiterAndFields, std::size_t count) {
 // More parts than a message is read with (millions of tiny ones would take
 // more memory than a program has): the first are quoted, those of the
 // messages inside it counted with its own, and a notice ends what is read
-// where they ran out.
+// where they ran out. The forwarded one's boundary begins with a blank, as
+// a hostile one may: its delimiters "-- p" are counted all the same.
 TEST(MessageFile, PartsPastThoseThatMayBeReadAreLeftOutWithANotice) {
   // Two parts are the message's own before the forwarded one's.
   const std::string text = quote(
       crlf("Content-Type: multipart/mixed; boundary=f\n\n--f\nContent-Type: text/plain\n\nLook.\n--f\n"
-           "Content-Type: message/rfc822\n\nFrom: b@x.org\nContent-Type: multipart/mixed; boundary=p\n\n") +
-      tinyParts("--p\r\nContent-Type: text/plain\r\n\r\n", MessageFile::kMostPartsRead - 2) +
-      crlf("--p--\n--f\nContent-Type: text/plain\n\nAfter.\n--f--\n"));
+           "Content-Type: message/rfc822\n\nFrom: b@x.org\nContent-Type: multipart/mixed; boundary=\" p\"\n\n") +
+      tinyParts("-- p\r\nContent-Type: text/plain\r\n\r\n", MessageFile::kMostPartsRead - 2) +
+      crlf("-- p--\n--f\nContent-Type: text/plain\n\nAfter.\n--f--\n"));
   EXPECT_TRUE(text.starts_with("Look.\n\nFrom: b@x.org\n\nFirst\n\nx\n\n")) << text.substr(0, 100);
   EXPECT_TRUE(text.ends_with(
       "x\n\nLast read\n\n[The rest of the message is left out here: the mail has too many parts to read all of them.]"))
       << text.substr(text.size() - 300);
+}
+
+const std::string kPartsLeftOut =
+    "[The rest of the message is left out here: the mail has too many parts to read all of them.]";
+
+// A line of "--" followed by a blank, or by nothing, is a delimiter only for
+// a boundary that begins with a blank or is empty: more such lines than
+// parts are read (an SQL dump's comments, a text's rules) leave the parts
+// after them whole.
+TEST(MessageFile, DashLinesThatCannotBeDelimitersAreNoParts) {
+  EXPECT_EQ(quote(crlf("Content-Type: multipart/mixed; boundary=m\n\n--m\nContent-Type: text/plain\n\nSee the dump.\n"
+                       "--m\nContent-Type: application/sql\nContent-Disposition: attachment; filename=dump.sql\n"
+                       "Content-Transfer-Encoding: 8bit\n\n") +
+                  repeated("-- row\r\n", MessageFile::kMostPartsRead) +
+                  crlf("--m\nContent-Type: text/plain\n\nThanks, Dana\n--m--\n")),
+            "See the dump.\n\nThanks, Dana");
+  const std::string digest = quote(crlf("Content-Type: multipart/digest; boundary=d\n\n--d\n\nFrom: a@x.org\n\nRules\n") +
+                                   repeated("--\r\n", MessageFile::kMostPartsRead) +
+                                   crlf("--d\n\nFrom: dana@x.org\n\nThanks, Dana\n--d--\n"));
+  EXPECT_TRUE(digest.ends_with("--\n\nFrom: dana@x.org\n\nThanks, Dana")) << digest.substr(digest.size() - 200);
+}
+
+// What GMime would keep by the million is left out past what a message is
+// read with: a part's header fields, the stretches of readable lines of a
+// broken multipart, the MIME fields of a message (its Content-Type kept
+// wherever it stands).
+TEST(MessageFile, WhatWouldTakeTooMuchMemoryIsLeftOut) {
+  EXPECT_EQ(quote(crlf("Content-Type: multipart/mixed; boundary=p\n\n--p\nContent-Type: text/plain\n\nFirst\n--p\n") +
+                  repeated("a:b\r\n", MessageFile::kMostPartHeaderFieldsRead) + crlf("\nSecond\n--p--\n")),
+            "First\n\n" + kPartsLeftOut);
+  const std::string lines =
+      quote("Subject: Lines\r\n\r\n" + repeated("--z\r\nx\r\n", MessageFile::kMostPartsRead + 1) + "--z--\r\n");
+  EXPECT_EQ(std::ranges::count(lines, 'x'), MessageFile::kMostPartsRead);
+  EXPECT_TRUE(lines.ends_with("x\n\n" + kPartsLeftOut)) << lines.substr(lines.size() - 200);
+  // A thousand, far more than are read.
+  EXPECT_EQ(quote("Subject: Fields\r\n" + repeated("Content-A: b\r\n", 1000) +
+                  crlf("Content-Transfer-Encoding: quoted-printable\nContent-Type: text/html\n\n<p>caf=C3=A9</p>\n")),
+            "caf=C3=A9");
 }
 
 // Raw 8-bit header fields, without encoded words: UTF-8 when they are valid

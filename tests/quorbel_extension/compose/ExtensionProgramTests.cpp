@@ -315,8 +315,8 @@ TEST_P(SpecialMessageFileTest, IsRefusedWithItsReasonByEveryHandler) {
   // A file read on until its end would never end here.
   std::string environment = "QT_QPA_PLATFORM=offscreen timeout 120 ";
   if (GetParam().inLittleMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space for its shadow memory: the program "
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "The sanitizers reserve terabytes of address space for their shadow memory: the program "
                     "cannot start under an address-space limit";
 #endif
     environment = "ulimit -v " + std::to_string(startingAddressSpace(folder) + (32 << 10)) + "; " + environment;

@@ -31,6 +31,10 @@ class MessageFile {
   // whole), and what GMime builds of them takes some 500 MB at most. Past
   // them, the rest of a message is left out with a notice.
   static constexpr std::size_t kMostPartsRead = 250'000;
+  // The header fields of those parts: four a part, some 500 MB in GMime at
+  // most. A part whose header block would pass them is left out with the
+  // rest, as past the parts.
+  static constexpr std::size_t kMostPartHeaderFieldsRead = 1'000'000;
 
   // The message in a regular file of at most kMaxFileBytes; anything else (a
   // FIFO, a device, a folder, a larger file) fails without waiting or reading
@@ -38,6 +42,10 @@ class MessageFile {
   // a file that there is not enough memory to read.
   static std::expected<MessageFile, std::string> read(const std::filesystem::path& path);
   static MessageFile parse(std::string rawData);
+  // What the failure to read the file begins with, "Cannot read the message
+  // file …: ", and the reason where memory runs out.
+  static std::string cannotRead(const std::filesystem::path& path);
+  static constexpr std::string_view kNotEnoughMemory = "Not enough memory to read it";
 
   // The first field of that name (case-insensitive), decoded and trimmed.
   std::optional<std::string> header(std::string_view name) const;
