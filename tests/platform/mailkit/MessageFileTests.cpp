@@ -1073,6 +1073,13 @@ TEST(AddressList, ReadsTheFirstEntriesOfAFieldUpToTheirBound) {
 // IDNA maps characters to others ("，" to ",", "＠" to "@", a no-break
 // space to a space): an address whose ASCII form would not read back as
 // itself is sent as written.
+TEST(OutgoingHeaders, DomainOutsideASCIIIsSentAsIDNA) {
+  const auto from = mailkit::parseAddressList("Jörg <joerg@bücher.example>, a@xn--bcher-kva.example");
+  ASSERT_EQ(from.size(), 2u);
+  EXPECT_EQ(mailkit::encodedAddress(from[0]), "=?UTF-8?B?SsO2cmc=?= <joerg@xn--bcher-kva.example>");
+  EXPECT_EQ(mailkit::encodedAddress(from[1]), "a@xn--bcher-kva.example");
+}
+
 TEST(OutgoingHeaders, AddressWhoseASCIIFormMakesStructureIsSentAsWritten) {
   for (std::string field : {"Alice <alice@example，mallory＠evil.example>", "alice@a.example\u00A0mallory@evil.example"}) {
     const auto from = mailkit::parseAddressList(field);
