@@ -2,8 +2,9 @@
 // message file and drafts the reply's recipients, the assistant quotes it),
 // each case in a process of its own under a 4 GB address-space limit, so
 // that its peak memory is its own and an abort is seen as one:
-// - address fields of bare words, of empty angle brackets, against a plain
-//   body of the same size (the argument the field's or body's bytes);
+// - address fields of bare words, of empty angle brackets, of "@" alone, of
+//   empty comments, of names of broken encoded words, against a plain body
+//   of the same size (the argument the field's or body's bytes);
 // - a digest of tiny messages and a multipart of tiny text parts (the
 //   argument the number of parts);
 // - header fields by the million in a part of a multipart, and MIME fields
@@ -83,6 +84,23 @@ void BM_FromOfEmptyAngles(benchmark::State& state) {
   replyTo(state, withField("From: " + bench_support::repeated("<x>", static_cast<std::size_t>(state.range(0))) + "\r\n"));
 }
 BENCHMARK(BM_FromOfEmptyAngles)->Arg(6'000'000)->Arg(60'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FromOfAtSigns(benchmark::State& state) {
+  replyTo(state, withField("From: " + bench_support::repeated("@,", static_cast<std::size_t>(state.range(0))) + "\r\n"));
+}
+BENCHMARK(BM_FromOfAtSigns)->Arg(60'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FromOfEmptyComments(benchmark::State& state) {
+  replyTo(state, withField("From: " + bench_support::repeated("(),", static_cast<std::size_t>(state.range(0))) + "\r\n"));
+}
+BENCHMARK(BM_FromOfEmptyComments)->Arg(60'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Names of "=?a?q?x" 37,000 times, each before an address.
+void BM_FromOfBrokenEncodedNames(benchmark::State& state) {
+  const std::string mailbox = bench_support::repeated("=?a?q?x", 7 * 37'000) + " <a@b.example>,";
+  replyTo(state, withField("From: " + bench_support::repeated(mailbox, static_cast<std::size_t>(state.range(0))) + "\r\n"));
+}
+BENCHMARK(BM_FromOfBrokenEncodedNames)->Arg(6'000'000)->Arg(60'000'000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The measure for the fields above: a plain body as large.
 void BM_PlainBody(benchmark::State& state) {

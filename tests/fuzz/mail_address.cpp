@@ -1,31 +1,38 @@
 // The address reader over any field: the input's first line names the
 // charset of a message's text part, the rest is the message's From field
 // (its line breaks dropped, so that it stays one field). The reply to the
-// message must go to exactly the mailboxes written in the field, and each
-// must read back as itself.
+// message must go to exactly the mailboxes GMime alone finds in the field,
+// and each must read back as itself.
 //
-// What is written in the field is `mailkit::writtenMailboxes`: GMime's
-// reading of the field's bytes, one entry at a time, with no charset and
-// nothing decoded (encoded words, 8-bit bytes and ISO-2022 escapes reach
-// GMime as letters it cannot decode). Our structural mends are made on those
-// bytes before anything is decoded, and so are allowed for: groups opened up,
-// ";" read as ",", a "<" or "[" never closed hiding nothing, a quoted string
-// or comment never closed closed at the end of the field, entries longer
-// than any mailbox and mailboxes past the bound left out. The reply decodes
-// each name in the message's charset; the check is that no decoding changes
-// how many mailboxes there are or any address: each mailbox of the reply,
-// read again as written, is one mailbox with the address written in the
-// field, in the field's order.
+// GMime alone is internet_address_list_parse, with our parser options, on
+// the raw field. It is the reference where our reading makes none of its
+// mends: in a field of printable ASCII (tab too, and ESC in quoted strings
+// and comments) without ":" or ";", whose quoted strings, comments, angle brackets and domain literals
+// are all closed (none closed that was not opened, no angle bracket ended by
+// a comma, none nested) and hold no comma (where an entry is broken, GMime
+// reads on from the next comma, even one inside them), with no backslash
+// outside quoted strings and comments. Such a field (as short as fuzzed fields are) holds no entry
+// longer than an entry may be; it is compared while GMime alone finds fewer
+// mailboxes than are read of a field. There each address of the reply, read
+// by GMime alone, is GMime alone's address of the field, in order, but for
+// the addresses no one can write to, which are left out (empty, or holding
+// a control character).
 //
-// Read again as the compose window reads it, each mailbox is itself; written
-// by `encodedAddress` for the message sent and read again, it is the mailbox
-// sent: written again, it is the same text (a domain outside ASCII is
-// written as IDNA, which reads back in its own letter case).
+// Everywhere, no decoding changes how many mailboxes there are or any
+// address: each mailbox of the reply, read again as written, is one mailbox
+// with the address written in the field (`mailkit::writtenMailboxes`, the
+// field's bytes read with no charset, nothing decoded), in the field's
+// order. Read again as the compose window reads it, each mailbox is itself;
+// written by `encodedAddress` for the message sent and read again, it is
+// the mailbox sent: written again, it is the same text.
+#include <gmime/gmime.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Text.hpp"
@@ -36,6 +43,79 @@ namespace {
 
 void require(bool condition) {
   if (!condition) __builtin_trap();
+}
+
+// Whether the field is one that our reading makes none of its mends to.
+bool isReadAsGMimeAloneReadsIt(std::string_view field) {
+  auto isPrintableASCII = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\x1b'; };
+  if (!std::ranges::all_of(field, isPrintableASCII)) return false;
+  bool quoted = false, angle = false, literal = false;
+  int comment = 0;  // depth
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const char c = field[i];
+    if (c == '\x1b' && !quoted && comment == 0) return false;
+    if ((quoted || comment > 0 || literal) && c == ',') return false;
+    if (quoted || comment > 0) {
+      if (c == '\\') {
+        ++i;
+      } else if (quoted) {
+        quoted = c != '"';
+      } else if (c == '(' || c == ')') {
+        comment += c == '(' ? 1 : -1;
+      }
+      continue;
+    }
+    if (literal) {
+      if (c == '\\') return false;
+      literal = c != ']';
+      continue;
+    }
+    switch (c) {
+      case '"': quoted = true; break;
+      case '(': comment = 1; break;
+      case '[': literal = true; break;
+      case '<':
+        if (angle) return false;
+        angle = true;
+        break;
+      case '>':
+        if (!angle) return false;
+        angle = false;
+        break;
+      case ',':
+        if (angle) return false;
+        break;
+      case ']':
+      case ')':
+      case ':':
+      case ';':
+      case '\\': return false;
+      default: break;
+    }
+  }
+  return !quoted && comment == 0 && !angle && !literal;
+}
+
+// The addresses GMime alone reads of the text, but for those no one can
+// write to.
+std::vector<std::string> gmimeAloneAddresses(const std::string& text) {
+  static GMimeParserOptions* const options = [] {
+    GMimeParserOptions* strict = g_mime_parser_options_new();
+    g_mime_parser_options_set_rfc2047_compliance_mode(strict, GMIME_RFC_COMPLIANCE_STRICT);
+    return strict;
+  }();
+  std::vector<std::string> addresses;
+  InternetAddressList* list = internet_address_list_parse(options, text.c_str());
+  for (int i = 0; list && i < internet_address_list_length(list); ++i) {
+    InternetAddress* found = internet_address_list_get_address(list, i);
+    if (!INTERNET_ADDRESS_IS_MAILBOX(found)) continue;
+    const char* address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found));
+    const std::string_view read = address ? address : "";
+    if (!read.empty() && std::ranges::none_of(read, [](char c) { return std::iscntrl(static_cast<unsigned char>(c)); }))
+      addresses.emplace_back(read);
+  }
+  if (list) g_object_unref(list);
+  return addresses;
 }
 
 }  // namespace
@@ -64,5 +144,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto sentAgain = mailkit::parseAddressList(sent);
     require(sentAgain.size() == 1 && mailkit::encodedAddress(sentAgain.front()) == sent);
   }
+
+  if (!isReadAsGMimeAloneReadsIt(field)) return 0;
+  const std::vector<std::string> reference = gmimeAloneAddresses(field);
+  if (reference.size() >= mailkit::kMostMailboxesOfAField) return 0;
+  std::vector<std::string> ours;
+  for (const auto& mailbox : reply) {
+    const std::vector<std::string> read = gmimeAloneAddresses(mailbox.rawString);
+    require(read.size() == 1);
+    ours.push_back(read.front());
+  }
+  require(ours == reference);
   return 0;
 }

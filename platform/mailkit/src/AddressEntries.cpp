@@ -1,28 +1,102 @@
 #include "AddressEntries.hpp"
 
+#include <cctype>
+#include <vector>
+
+#include "GMime.hpp"
+#include "foundation/Text.hpp"
+#include "mailkit/Charsets.hpp"
+
 namespace mailkit {
 
 namespace {
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
-// A byte hidden from GMime is written as U+F700 plus the byte, in UTF-8: a
-// letter to GMime, and a character no field is meant to hold.
+// A byte hidden from GMime is written as U+F700 plus the byte, in UTF-8, and
+// a backslash that quotes the next byte as U+F6FF: letters to GMime, and
+// characters no field is meant to hold.
 constexpr char32_t kHiddenByteBase = 0xF700;
-constexpr unsigned char kHiddenByteLead = 0xEF;
+constexpr char32_t kQuotingBackslash = 0xF6FF;
+constexpr unsigned char kHiddenLead = 0xEF;
 
-void appendHidden(std::string& text, unsigned char byte) {
-  const char32_t code = kHiddenByteBase + byte;
+void appendCharacter(std::string& text, char32_t code) {
   text += static_cast<char>(0xE0 | (code >> 12));
   text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
   text += static_cast<char>(0x80 | (code & 0x3F));
 }
 
+void appendHidden(std::string& text, unsigned char byte) { appendCharacter(text, kHiddenByteBase + byte); }
+
 // Bytes GMime would read as 8-bit text in a charset of its own choosing, or
 // refuse the whole entry for (NUL, control characters, ISO-2022 escapes).
 bool isOutsidePrintableASCII(unsigned char c) { return (c < 0x20 && c != '\t') || c >= 0x7F; }
 
+// Whether GMime takes the comma after the piece into the name of a mailbox
+// that follows, as it does after a phrase that no address ends: asked with
+// an address of our own after the comma.
+bool commaAfterJoins(std::string_view piece) {
+  std::string text(piece);
+  text += ", <";
+  appendHidden(text, 0);
+  text += '>';
+  gmime::Object<InternetAddressList> list(internet_address_list_parse(gmime::parserOptions(), text.c_str()));
+  const int length = list ? internet_address_list_length(list.get()) : 0;
+  if (length == 0) return false;
+  InternetAddress* last = internet_address_list_get_address(list.get(), length - 1);
+  if (!INTERNET_ADDRESS_IS_MAILBOX(last)) return false;
+  const char* address = internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(last));
+  const char* name = internet_address_get_name(last);
+  return address && bytesAsWritten(address) == std::string(1, '\0') && name && *name;
+}
+
+// The bytes as written of text that GMime read, and where in them a
+// backslash quotes the next byte.
+struct Written {
+  std::string bytes;
+  std::vector<std::size_t> quotingBackslashes;
+};
+
+Written written(std::string_view gmimeText) {
+  Written text;
+  text.bytes.reserve(gmimeText.size());
+  for (std::size_t i = 0; i < gmimeText.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(gmimeText[i]);
+    const auto second = i + 2 < gmimeText.size() ? static_cast<unsigned char>(gmimeText[i + 1]) : 0;
+    const auto third = i + 2 < gmimeText.size() ? static_cast<unsigned char>(gmimeText[i + 2]) : 0;
+    const char32_t code = lead == kHiddenLead ? 0xF000 | ((second & 0x3F) << 6) | (third & 0x3F) : 0;
+    if (code >= kHiddenByteBase && code <= kHiddenByteBase + 0xFF && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+      text.bytes += static_cast<char>(code - kHiddenByteBase);
+      i += 2;
+    } else if (code == kQuotingBackslash && (second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+      text.quotingBackslashes.push_back(text.bytes.size());
+      text.bytes += '\\';
+      i += 2;
+    } else {
+      text.bytes += gmimeText[i];
+    }
+  }
+  return text;
+}
+
 }  // namespace
+
+struct AddressEntries::Entry {
+  std::string text;
+  std::size_t bytes = 0;  // of the field read into it
+  std::size_t joiningComma = std::string::npos;  // where the last comma that joins pieces is hidden in the text
+};
+
+// What a piece of the field up to a "," or ";" holds, as GMime reads a
+// phrase: words (atoms and quoted strings), white space, comments, and dots
+// after the first word.
+struct AddressEntries::Piece {
+  bool endedByAComma = false;
+  bool hasAWord = false;
+  char stop = 0;  // the first character outside quoted strings and comments that no phrase holds
+  std::size_t textStart = 0;  // where its text begins in the entry: after a group's name
+  bool isAPhrase() const { return hasAWord && stop == 0; }
+};
 
 AddressEntries::AddressEntries(std::string_view field)
     : field_(field), lastAngleClose_(field.rfind('>')), lastLiteralClose_(field.rfind(']')) {}
@@ -34,94 +108,199 @@ std::size_t AddressEntries::after(std::size_t at) const {
   return at;
 }
 
-void AddressEntries::append(std::string& entry, std::size_t at) const {
+void AddressEntries::append(Entry& entry, std::size_t at, bool outsideBrackets) const {
+  if (++entry.bytes > kLongestEntry) return;
+  // Whether the unfolded field goes on at `from` with these letters, in any case.
+  auto goesOnWith = [this](std::size_t from, std::string_view lowerCase) {
+    for (char letter : lowerCase) {
+      if (from >= field_.size() || std::tolower(static_cast<unsigned char>(field_[from])) != letter) return false;
+      from = after(from);
+    }
+    return true;
+  };
   const auto c = static_cast<unsigned char>(field_[at]);
-  const std::size_t next = after(at);
-  const bool beginsAnEncodedWord = c == '=' && next < field_.size() && field_[next] == '?';
-  if (isOutsidePrintableASCII(c) || c == ',' || c == ';' || c == ':' || beginsAnEncodedWord) {
-    appendHidden(entry, c);
+  if (isOutsidePrintableASCII(c) || c == ',' || c == ';' || c == ':' || (outsideBrackets && isPartOfAWord(at)) ||
+      goesOnWith(at, "=?") || goesOnWith(at, "xn--")) {
+    appendHidden(entry.text, c);
   } else {
-    entry += static_cast<char>(c);
+    entry.text += static_cast<char>(c);
   }
 }
 
-std::optional<std::string> AddressEntries::next() {
-  auto closes = [](std::size_t at, std::size_t lastClose) { return lastClose != std::string_view::npos && at < lastClose; };
-  while (at_ < field_.size()) {
-    std::string entry;
-    std::size_t bytes = 0;  // of the field read into the entry
-    auto add = [&](std::size_t at) {
-      if (++bytes <= kLongestEntry) append(entry, at);
-    };
-    bool quoted = false, angle = false, literal = false, ended = false;
-    std::size_t comment = 0;  // depth
-    for (; at_ < field_.size() && !ended; ++at_) {
-      const char c = field_[at_];
-      if (isLineBreak(c)) continue;
-      if (quoted || comment > 0) {
-        if (c == '\\' && after(at_) < field_.size()) {
-          add(at_);
-          at_ = after(at_);
-        } else if (c == '\\') {
-          // Nothing follows to escape: as a backslash, it would escape the
-          // quote or parenthesis that closes the quoted string or comment.
-          if (++bytes <= kLongestEntry) appendHidden(entry, '\\');
-          continue;
-        } else if (quoted) {
-          quoted = c != '"';
-        } else if (c == '(' || c == ')') {
-          comment = c == '(' ? comment + 1 : comment - 1;
+// Whether the backslash or square bracket at `at`, outside quoted strings,
+// comments and brackets, is part of a word: a backslash quotes nothing
+// there, and a bracket right after a byte above 0x7F is the second byte of
+// a character (Shift_JIS "ー", Big5), as GMime would refuse it in a name.
+bool AddressEntries::isPartOfAWord(std::size_t at) const {
+  return field_[at] == '\\' ||
+         ((field_[at] == '[' || field_[at] == ']') && at > 0 && static_cast<unsigned char>(field_[at - 1]) > 0x7F);
+}
+
+// Reads the piece of the field from `at` into the entry, `at` then after
+// the "," or ";" that ends it. Without an entry, it looks ahead: it stops at
+// the piece's first stop and leaves groups as they are.
+AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
+  auto closes = [](std::size_t from, std::size_t lastClose) {
+    return lastClose != std::string_view::npos && from < lastClose;
+  };
+  Piece piece;
+  if (entry) piece.textStart = entry->text.size();
+  bool quoted = false, angle = false, literal = false;
+  std::size_t comment = 0;  // depth
+  auto add = [&](std::size_t from) {
+    if (entry) append(*entry, from, !angle && !literal);
+  };
+  for (; at < field_.size(); ++at) {
+    const char c = field_[at];
+    if (isLineBreak(c)) continue;
+    if (quoted || comment > 0) {
+      if (c == '\\') {
+        // Hidden with the byte it quotes, so that GMime takes no backslash
+        // out (nameAsWritten does). With nothing after it, it would quote
+        // the closing that is added: left out.
+        const std::size_t quotedByte = after(at);
+        if (quotedByte == field_.size()) continue;
+        if (entry && (entry->bytes += 2) <= kLongestEntry) {
+          appendCharacter(entry->text, kQuotingBackslash);
+          appendHidden(entry->text, static_cast<unsigned char>(field_[quotedByte]));
         }
-        add(at_);
+        at = quotedByte;
         continue;
       }
-      if (literal) {
-        literal = c != ']';  // a domain literal holds no quoted string, comment or brackets
-        add(at_);
-        continue;
+      if (quoted) {
+        quoted = c != '"';
+      } else if (c == '(' || c == ')') {
+        comment = c == '(' ? comment + 1 : comment - 1;
       }
-      switch (c) {
-        case '"': quoted = true; break;
-        case '(': comment = 1; break;
-        case '<': angle = angle || closes(at_, lastAngleClose_); break;
-        case '>': angle = false; break;
-        case '[': literal = closes(at_, lastLiteralClose_); break;
-        case ':':
-          if (angle) break;
-          entry.clear();  // a group's name
-          bytes = 0;
-          openedAGroup_ = true;
-          continue;
-        case ',':
-        case ';':
-          ended = true;
-          continue;
-        default: break;
-      }
-      add(at_);
+      add(at);
+      continue;
     }
-    if (bytes > kLongestEntry || entry.find_first_not_of(" \t") == std::string::npos) continue;
-    entry.append(comment, ')');
-    if (quoted) entry += '"';
-    return entry;
+    if (literal) {
+      literal = c != ']';  // a domain literal holds no quoted string, comment or brackets
+      add(at);
+      continue;
+    }
+    auto stopsAPhrase = [&piece](char stop) {
+      if (piece.stop == 0) piece.stop = stop;
+    };
+    switch (c) {
+      case '"':
+        quoted = true;
+        piece.hasAWord = true;
+        break;
+      case '(': comment = 1; break;
+      case '\\':
+      case '[':
+      case ']':
+        if (!angle && isPartOfAWord(at)) {
+          piece.hasAWord = true;
+        } else if (c == '[') {
+          literal = closes(at, lastLiteralClose_);
+          stopsAPhrase(c);
+        } else {
+          stopsAPhrase(c);
+        }
+        break;
+      case '<':
+        angle = angle || closes(at, lastAngleClose_);
+        stopsAPhrase(c);
+        break;
+      case '>':
+        angle = false;
+        stopsAPhrase(c);
+        break;
+      case ')':
+      case '@': stopsAPhrase(c); break;
+      case '.':
+        if (!piece.hasAWord) stopsAPhrase(c);
+        break;
+      case ':':
+        if (angle) break;
+        if (!entry) return Piece{.stop = c};
+        *entry = Entry{};  // a group's name
+        openedAGroup_ = true;
+        piece = Piece{};
+        continue;
+      case ',':
+      case ';':
+        piece.endedByAComma = c == ',';
+        ++at;
+        return piece;
+      case ' ':
+      case '\t': break;
+      default: piece.hasAWord = true; break;
+    }
+    if (!entry && piece.stop != 0) return piece;
+    add(at);
+  }
+  if (entry) {
+    entry->text.append(comment, ')');
+    if (quoted) entry->text += '"';
+  }
+  return piece;
+}
+
+// Whether the comma before at_ belongs to a name, as GMime reads it: after
+// a phrase, it looks ahead over more phrases and their commas and takes the
+// comma for part of the name unless they end in an "@", a piece with no
+// word or the end of the field. The answer holds for every comma looked
+// ahead over, which keeps the reading linear.
+bool AddressEntries::commaJoinsThePiecesAfterIt() {
+  if (at_ > lookedAheadTo_) {
+    std::size_t at = at_;
+    Piece piece;
+    do {
+      lookedAheadTo_ = at;
+      piece = readPiece(at, nullptr);
+    } while (piece.endedByAComma && piece.isAPhrase());
+    commasJoin_ = piece.stop != 0 && piece.stop != '@';
+  }
+  return commasJoin_;
+}
+
+std::optional<std::string> AddressEntries::next() {
+  while (at_ < field_.size() && entriesLeft_ > 0) {
+    Entry entry;
+    for (;;) {
+      Piece piece = readPiece(at_, &entry);
+      // GMime refuses a name in which a comma is followed by a dot: it is
+      // shown that comma, to refuse it.
+      if (piece.stop == '.' && entry.joiningComma != std::string::npos) {
+        entry.text[entry.joiningComma] = ',';
+        entry.text.erase(entry.joiningComma + 1, 2);
+        piece.textStart -= 2;
+      }
+      if (!piece.endedByAComma || !commaJoinsThePiecesAfterIt()) break;
+      if (!piece.isAPhrase() &&
+          (entry.bytes > kLongestEntry || !commaAfterJoins(std::string_view(entry.text).substr(piece.textStart))))
+        break;
+      if (++entry.bytes > kLongestEntry) continue;
+      entry.joiningComma = entry.text.size();
+      appendHidden(entry.text, ',');
+    }
+    if (entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
+    --entriesLeft_;
+    return std::move(entry.text);
   }
   return std::nullopt;
 }
 
-std::string bytesAsWritten(std::string_view gmimeText) {
-  std::string bytes;
-  bytes.reserve(gmimeText.size());
-  for (std::size_t i = 0; i < gmimeText.size(); ++i) {
-    const auto lead = static_cast<unsigned char>(gmimeText[i]);
-    const auto second = i + 2 < gmimeText.size() ? static_cast<unsigned char>(gmimeText[i + 1]) : 0;
-    if (lead == kHiddenByteLead && second >= 0x9C && second <= 0x9F) {
-      bytes += static_cast<char>(((second & 0x03) << 6) | (static_cast<unsigned char>(gmimeText[i + 2]) & 0x3F));
-      i += 2;
-    } else {
-      bytes += gmimeText[i];
-    }
+std::string bytesAsWritten(std::string_view gmimeText) { return written(gmimeText).bytes; }
+
+std::string nameAsWritten(std::string_view gmimeText, std::string_view eightBitCharset) {
+  const Written name = written(gmimeText);
+  if (name.quotingBackslashes.empty()) return name.bytes;
+  const bool inTheCharset = !platform::text::isValidUTF8(name.bytes) && readsASCIIAsASCII(eightBitCharset);
+  const std::vector<bool> starts =
+      inTheCharset ? characterStarts(name.bytes, eightBitCharset) : std::vector<bool>(name.bytes.size(), true);
+  std::string unquoted;
+  auto quoting = name.quotingBackslashes.begin();
+  for (std::size_t i = 0; i < name.bytes.size(); ++i) {
+    const bool quotes = quoting != name.quotingBackslashes.end() && *quoting == i;
+    if (quotes) ++quoting;
+    if (!quotes || !starts[i]) unquoted += name.bytes[i];
   }
-  return bytes;
+  return unquoted;
 }
 
 }  // namespace mailkit

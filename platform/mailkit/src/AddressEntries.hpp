@@ -5,10 +5,13 @@
 // inside a group by recursion, one level for each colon, and where an entry
 // is broken it reads on from the next comma, even one inside a quoted string,
 // a comment or brackets: some 40,000 colons overflow the stack, whatever
-// seems to hide them, and a list of entries without "@" takes time quadratic
-// in their number. It decodes what it takes for encoded words and raw 8-bit
-// text in a charset of its own choosing, and it leaks what it read of a
-// domain literal before a comment never closed.
+// seems to hide them. At each comma after a name with no address it looks
+// ahead for the address the name may belong to, which takes time quadratic
+// in the number of such names. It decodes what it takes for encoded words
+// and raw 8-bit text in a charset of its own choosing, writes an IDNA label
+// ("xn--") of a domain in Unicode, takes a backslash in a quoted string out,
+// also where it is the second byte of a Shift_JIS or Big5 character, and
+// leaks what it read of a domain literal before a comment never closed.
 //
 // So an entry is handed to GMime as text in which nothing but its own
 // structure is left to read: the bytes of the field are kept as they are,
@@ -16,14 +19,18 @@
 // another entry is hidden, written as a character of its own in the Private
 // Use Area that GMime reads as a letter, and put back by `bytesAsWritten`:
 // bytes outside printable ASCII (8-bit text, ISO-2022 escapes, NUL), the
-// "=" that begins an encoded word, and every ",", ";" and ":" left in an
-// entry. Nothing is decoded before the structure is known, so no decoding
+// "=" that begins an encoded word, the "x" that begins "xn--", a backslash
+// (outside quoted strings and comments it quotes nothing; inside, it is
+// hidden with the byte it quotes), a square bracket right after a byte
+// above 0x7F outside them, and every ",", ";" and ":" left in an entry. Nothing is decoded before the structure is known, so no decoding
 // makes a comma, a quote or an "@" that counts.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "mailkit/AddressList.hpp"
 
 namespace mailkit {
 
@@ -36,33 +43,56 @@ class AddressEntries {
   explicit AddressEntries(std::string_view field);
 
   // The next entry that holds more than white space and is no longer than
-  // kLongestEntry, as GMime is to read it; nothing at the end of the field.
+  // kLongestEntry, as GMime is to read it; nothing at the end of the field
+  // or after kMostEntriesOfAField entries.
   //
   // The field is unfolded. A "," outside quoted strings, comments and domain
   // literals ends an entry, and so does a ";", as people type it between
-  // addresses. Groups are opened up: the name and colon of each are left
-  // out, its members are entries of the list; groups do not nest, but a
-  // colon inside a group is read as another one all the same. As GMime reads
-  // them, angle brackets end at a "," or ";" too, and a "<" or "[" that is
-  // never closed hides nothing; a quoted string or comment never closed runs
-  // to the end of the field, where it is closed (GMime would read into it).
+  // addresses; but as GMime reads it, a comma after a name with no address
+  // ("Smith, John <j@x.org>") is part of the name when the names after it
+  // end in anything but an "@", an empty entry or the end of the field.
+  // Groups are opened up: the name and colon of each are left out, its
+  // members are entries of the list; groups do not nest, but a colon inside
+  // a group is read as another one all the same. As GMime reads them, angle
+  // brackets end at a "," or ";" too, and a "<" or "[" that is never closed
+  // hides nothing; a quoted string or comment never closed runs to the end
+  // of the field, where it is closed (GMime would read into it), a backslash
+  // at its end left out.
   std::optional<std::string> next();
 
   // Whether a colon read so far began a group.
   bool openedAGroup() const { return openedAGroup_; }
 
  private:
-  void append(std::string& entry, std::size_t at) const;
+  struct Entry;
+  struct Piece;
+
+  Piece readPiece(std::size_t& at, Entry* entry);
+  bool commaJoinsThePiecesAfterIt();
+  bool isPartOfAWord(std::size_t at) const;
+  void append(Entry& entry, std::size_t at, bool outsideBrackets) const;
   std::size_t after(std::size_t at) const;
 
   std::string_view field_;
   std::size_t at_ = 0;
   std::size_t lastAngleClose_;
   std::size_t lastLiteralClose_;
+  std::size_t entriesLeft_ = kMostEntriesOfAField;
+  // Up to where the pieces after a comma were looked ahead at, and whether
+  // their commas join them.
+  std::size_t lookedAheadTo_ = 0;
+  bool commasJoin_ = false;
   bool openedAGroup_ = false;
 };
 
 // The bytes as written of text that GMime read of an entry.
 std::string bytesAsWritten(std::string_view gmimeText);
+
+// The bytes as written of a name that GMime read of an entry, a backslash
+// that quotes the next byte in a quoted string or comment taken out, unless
+// it is the second byte of a character: of raw 8-bit text that is not
+// UTF-8, in `eightBitCharset` if it reads ASCII as ASCII (as
+// decodedHeaderText reads such text).
+std::string nameAsWritten(std::string_view gmimeText, std::string_view eightBitCharset);
 
 }  // namespace mailkit

@@ -5,6 +5,7 @@
 // as encoded words of our own: GMime's "Q" encoding leaves an "=" as it
 // stands, so that a name holding "=2C" would read back holding ",".
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,15 +32,6 @@ bool isControlCharacter(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-// Whether a colon of the text, read as a field, begins a group: written out
-// bare, an address with such a colon would read as a group.
-bool beginsAGroup(std::string_view text) {
-  AddressEntries entries(text);
-  while (entries.next()) {
-  }
-  return entries.openedAGroup();
-}
-
 // A name written as encoded words in UTF-8, each of whole characters and
 // within the 75 characters a word may have.
 std::string asEncodedWords(std::string_view name) {
@@ -63,7 +55,7 @@ std::string asEncodedWords(std::string_view name) {
 // read as other text (one holding what reads as an encoded word) is written
 // as encoded words of its own.
 std::string phrase(std::string_view name) {
-  if (decodedHeaderText(name) != name) return asEncodedWords(name);
+  if (holdsEncodedWords(name)) return asEncodedWords(name);
   auto isWordCharacter = [](unsigned char c) {
     return c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
            std::string_view(" !#$%&'*+-/=?^_`{|}~").find(static_cast<char>(c)) != std::string_view::npos;
@@ -87,22 +79,25 @@ std::string mailboxText(std::string_view phrase, std::string_view address) {
   return phrase.empty() ? std::string(address) : std::string(phrase) + " <" + std::string(address) + ">";
 }
 
-// The mailboxes of the field, their names decoded. An escape that did not
-// decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
-// and the name would read as ISO-2022 once written.
-std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view eightBitCharset) {
-  std::vector<Mailbox> read;
-  for (WrittenMailbox& written : writtenMailboxes(field)) {
-    std::string name = decodedHeaderText(written.name, eightBitCharset);
-    std::erase(name, '\x1b');
-    read.push_back({platform::text::trimWhitespaceAndNewlines(name), std::move(written.address)});
+std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_view eightBitCharset, bool readsBack);
+
+// Whether the address, written out bare and in angle brackets, reads back
+// as one mailbox with that address.
+bool readsBackAsItself(const std::string& address) {
+  for (const std::string& written : {address, "<" + address + ">"}) {
+    const std::vector<WrittenMailbox> read = readMailboxes(written, {}, false);
+    if (read.size() != 1 || read.front().address != address) return false;
   }
-  return read;
+  return true;
 }
 
-}  // namespace
-
-std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
+// The mailboxes GMime reads of the field's entries, the first
+// kMostMailboxesOfAField of them. What is no address anyone can write to is
+// left out, and so is, where `readsBack`, an address that, written out bare
+// or in angle brackets, does not read back as itself: GMime writes an IDNA
+// label in Unicode, which may spell a hidden byte, and a colon in an
+// address would begin a group.
+std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_view eightBitCharset, bool readsBack) {
   gmime::initialise();
   std::vector<WrittenMailbox> read;
   AddressEntries entries(field);
@@ -115,11 +110,49 @@ std::vector<WrittenMailbox> writtenMailboxes(std::string_view field) {
       if (!INTERNET_ADDRESS_IS_MAILBOX(found)) continue;
       std::string address =
           platform::text::repairUTF8(asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found))));
-      if (address.empty() || std::ranges::any_of(address, isControlCharacter) || beginsAGroup(address)) continue;
-      read.push_back({asWritten(internet_address_get_name(found)), std::move(address)});
+      if (address.empty() || std::ranges::any_of(address, isControlCharacter)) continue;
+      if (readsBack && !readsBackAsItself(address)) continue;
+      const char* name = internet_address_get_name(found);
+      read.push_back({nameAsWritten(name ? name : "", eightBitCharset), std::move(address)});
     }
   }
   return read;
+}
+
+// The mailboxes of the field, their names decoded. An escape that did not
+// decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
+// and the name would read as ISO-2022 once written.
+std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view eightBitCharset) {
+  std::vector<Mailbox> read;
+  for (WrittenMailbox& written : writtenMailboxes(field, eightBitCharset)) {
+    std::string name = decodedHeaderText(written.name, eightBitCharset);
+    std::erase(name, '\x1b');
+    read.push_back({platform::text::trimWhitespaceAndNewlines(name), std::move(written.address)});
+  }
+  return read;
+}
+
+// The address as a header field sends it: a domain outside ASCII as IDNA,
+// as GMime writes it, where that is letters, digits, hyphens and dots and
+// reads back as itself; else as written, in UTF-8. IDNA maps characters
+// to others ("，" to ",", "＠" to "@", a no-break space to a space), which
+// would make structure.
+std::string sentAddress(const std::string& address) {
+  const std::size_t domain = address.rfind('@') + 1;
+  if (domain == 0) return address;
+  gmime::Object<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+  const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(mailbox.get()));
+  const std::string_view ascii = idn ? idn : "";
+  auto isLetterDigitHyphenOrDot = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.'; };
+  const bool isHostName = ascii.size() > domain && ascii.substr(0, domain) == std::string_view(address).substr(0, domain) &&
+                          std::ranges::all_of(ascii.substr(domain), isLetterDigitHyphenOrDot);
+  return isHostName && readsBackAsItself(std::string(ascii)) ? std::string(ascii) : address;
+}
+
+}  // namespace
+
+std::vector<WrittenMailbox> writtenMailboxes(std::string_view field, std::string_view eightBitCharset) {
+  return readMailboxes(field, eightBitCharset, true);
 }
 
 std::vector<MEEmailAddress> parseAddressList(std::string_view field, std::string_view eightBitCharset) {
@@ -143,12 +176,8 @@ std::string encodedAddress(const MEEmailAddress& address) {
   if (read.empty()) return address.rawString;
   std::string encoded;
   for (const Mailbox& mailbox : read) {
-    // GMime writes a domain that is not ASCII as IDNA.
-    gmime::Object<InternetAddress> written(internet_address_mailbox_new(nullptr, mailbox.address.c_str()));
-    const char* idn = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(written.get()));
-    const std::string idnAddress = idn ? idn : mailbox.address;
     const std::string name = ascii::isASCII(mailbox.name) ? phrase(mailbox.name) : asEncodedWords(mailbox.name);
-    encoded += (encoded.empty() ? "" : ", ") + mailboxText(name, idnAddress);
+    encoded += (encoded.empty() ? "" : ", ") + mailboxText(name, sentAddress(mailbox.address));
   }
   return encoded;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
@@ -137,33 +138,50 @@ std::optional<Reading> readWith(std::string_view bytes, std::string_view charset
 
 bool isPrintableASCII(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'; }
 
+// A converter for the charset, or none when ICU does not know it.
+std::unique_ptr<UConverter, ConverterClose> converterFor(std::string_view charset) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
+  if (U_FAILURE(status)) converter.reset();
+  return converter;
+}
+
+// Reads the bytes with the converter, handing `read` each UTF-16 unit and
+// the offset of the byte its character begins at, while it returns true.
+// False when ICU fails or `read` returned false.
+template <typename Read>
+bool readUnits(UConverter* converter, std::string_view bytes, Read read) {
+  std::array<UChar, 1024> units;
+  std::array<int32_t, units.size()> offsets;  // of the bytes each unit comes from, in this round
+  const char* source = bytes.data();
+  const char* const end = bytes.data() + bytes.size();
+  UErrorCode status = U_ZERO_ERROR;
+  do {
+    const auto roundStart = static_cast<std::size_t>(source - bytes.data());
+    UChar* target = units.data();
+    status = U_ZERO_ERROR;
+    ucnv_toUnicode(converter, &target, units.data() + units.size(), &source, end, offsets.data(), true, &status);
+    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return false;
+    for (std::size_t i = 0; units.data() + i < target; ++i) {
+      if (offsets[i] < 0) continue;  // from the converter's state, not from a byte
+      if (!read(units[i], roundStart + static_cast<std::size_t>(offsets[i]))) return false;
+    }
+  } while (status == U_BUFFER_OVERFLOW_ERROR);
+  return true;
+}
+
 // Whether each printable ASCII byte (tab, CR and LF too) that begins a
 // character under the charset reads as itself. Under EBCDIC, and UTF-16 or
 // UTF-32 without a byte order mark, text written in ASCII reads as other
 // characters, nearly every byte valid.
 bool readsASCIIBytesAsThemselves(std::string_view bytes, std::string_view charset) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, ConverterClose> converter(ucnv_open(std::string(widerCharset(charset)).c_str(), &status));
-  if (U_FAILURE(status)) return false;
-  std::array<UChar, 1024> units;
-  std::array<int32_t, units.size()> offsets;  // of the bytes each unit comes from, in this round
-  const char* source = bytes.data();
-  const char* const end = bytes.data() + bytes.size();
-  const char* previous = nullptr;  // the bytes the last unit came from
-  do {
-    const char* const roundStart = source;
-    UChar* target = units.data();
-    status = U_ZERO_ERROR;
-    ucnv_toUnicode(converter.get(), &target, units.data() + units.size(), &source, end, offsets.data(), true, &status);
-    if (U_FAILURE(status) && status != U_BUFFER_OVERFLOW_ERROR) return false;
-    for (std::size_t i = 0; units.data() + i < target; ++i) {
-      if (offsets[i] < 0) continue;  // from the converter's state, not from a byte
-      const char* from = roundStart + offsets[i];
-      if (from != previous && isPrintableASCII(*from) && units[i] != static_cast<UChar>(*from)) return false;
-      previous = from;
-    }
-  } while (status == U_BUFFER_OVERFLOW_ERROR);
-  return true;
+  const auto converter = converterFor(charset);
+  std::size_t previous = bytes.size();  // the byte the last unit came from
+  return converter && readUnits(converter.get(), bytes, [&](UChar unit, std::size_t from) {
+           const bool readsAsItself = from == previous || !isPrintableASCII(bytes[from]) || unit == static_cast<UChar>(bytes[from]);
+           previous = from;
+           return readsAsItself;
+         });
 }
 
 // Letters, digits, white space and the marks of sentences, which every
@@ -231,6 +249,17 @@ bool readsASCIIAsASCII(std::string_view charset) {
 }
 
 bool readsWell(std::string_view bytes, std::string_view charset) { return goodReading(bytes, charset).has_value(); }
+
+std::vector<bool> characterStarts(std::string_view bytes, std::string_view charset) {
+  std::vector<bool> starts(bytes.size(), false);
+  const auto converter = converterFor(charset);
+  const bool read = converter && readUnits(converter.get(), bytes, [&starts](UChar, std::size_t from) {
+                      starts[from] = true;
+                      return true;
+                    });
+  if (!read) starts.assign(bytes.size(), true);
+  return starts;
+}
 
 std::string textInUTF8(std::string_view bytes, std::string_view charset, std::string_view nextCharset) {
   std::optional<std::string> text = goodReading(bytes, charset);

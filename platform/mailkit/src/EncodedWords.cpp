@@ -47,16 +47,12 @@ struct EncodedWord {
   std::size_t end;  // one past the closing "?="
 };
 
-// Encoded words are at most 75 characters long; mail programs that write
-// longer ones stay far below this. Looking no further keeps hostile header
-// text full of "=?" from taking quadratic time.
-constexpr std::size_t kLongestEncodedWord = 1000;
-
 // The encoded word "=?charset?B|Q?text?=" at `pos`, or nothing when the text
-// there is not one.
-std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t pos) {
-  if (header.substr(pos, 2) != "=?") return std::nullopt;
-  std::string_view text = header.substr(0, pos + kLongestEncodedWord);
+// there is not one. Encoded text holds no "?": a word ends at the first one
+// after its encoding, or there is none, so that hostile header text full of
+// "=?" is read in linear time.
+std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t pos) {
+  if (text.substr(pos, 2) != "=?") return std::nullopt;
   std::size_t charsetEnd = text.find('?', pos + 2);
   if (charsetEnd == std::string_view::npos || charsetEnd + 2 >= text.size() || text[charsetEnd + 2] != '?')
     return std::nullopt;
@@ -64,8 +60,10 @@ std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t po
   charset = charset.substr(0, charset.find('*'));  // "*lang" names the language only
   char encoding = static_cast<char>(std::tolower(static_cast<unsigned char>(text[charsetEnd + 1])));
   std::size_t start = charsetEnd + 3;
-  std::size_t close = text.find("?=", start);
-  if (charset.empty() || (encoding != 'b' && encoding != 'q') || close == std::string_view::npos) return std::nullopt;
+  std::size_t close = text.find('?', start);
+  if (charset.empty() || (encoding != 'b' && encoding != 'q') || close == std::string_view::npos ||
+      text.substr(close, 2) != "?=")
+    return std::nullopt;
   std::string_view encoded = text.substr(start, close - start);
   // A NUL, which reads as nothing, may not join the bytes around it into a word.
   auto isNoPartOfAWord = [](char c) { return isBlank(c) || c == '\0'; };
@@ -75,11 +73,16 @@ std::optional<EncodedWord> encodedWordAt(std::string_view header, std::size_t po
   return EncodedWord{std::string(charset), std::move(*bytes), close + 2};
 }
 
+std::string unfolded(std::string_view raw) {
+  std::string text(raw);
+  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  return text;
+}
+
 // The unfolded text in UTF-8, its plain stretches and runs of encoded words
 // each decoded on its own; the white space inside a run is dropped.
 std::string decodedStretches(std::string_view raw, std::string_view eightBitCharset) {
-  std::string text(raw);
-  std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
+  const std::string text = unfolded(raw);
   std::string decoded;
   std::string plain;     // bytes of the current plain stretch
   std::string run;       // UTF-8 of the current run of encoded words
@@ -144,6 +147,13 @@ std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCha
   // word would end a subject or a "wrote:" line early.
   std::ranges::replace_if(text, [](char c) { return c == '\r' || c == '\n'; }, ' ');
   return platform::text::trimWhitespaceAndNewlines(text);
+}
+
+bool holdsEncodedWords(std::string_view text) {
+  const std::string unfoldedText = unfolded(text);
+  for (std::size_t at = unfoldedText.find("=?"); at != std::string::npos; at = unfoldedText.find("=?", at + 1))
+    if (encodedWordAt(unfoldedText, at)) return true;
+  return false;
 }
 
 }  // namespace mailkit

@@ -62,6 +62,12 @@ std::optional<std::string> MessageFile::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<std::string> MessageFile::shownAddresses(std::string_view name) const {
+  for (const auto& [field, value] : fields_)
+    if (ascii::equalsIgnoringCase(field, name)) return shownAddressList(value, headerCharset_);
+  return std::nullopt;
+}
+
 std::vector<MEEmailAddress> MessageFile::addresses(std::string_view name) const {
   std::vector<MEEmailAddress> addresses;
   for (const auto& [field, value] : fields_) {

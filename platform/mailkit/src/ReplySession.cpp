@@ -71,7 +71,7 @@ void ReplySession::send(const std::string& body, const std::filesystem::path& ou
 }
 
 std::string quotedOriginal(const MessageFile& original) {
-  std::string quoted = "\n\n" + original.header("From").value_or("The sender") + " wrote:\n";
+  std::string quoted = "\n\n" + original.shownAddresses("From").value_or("The sender") + " wrote:\n";
   const std::string text = original.bodyText();
   for (std::size_t pos = 0;;) {
     std::size_t next = text.find('\n', pos);

@@ -82,7 +82,7 @@ TEST(ComposeWindow, LineBreaksInEncodedWordsStayOnTheirLine) {
                                 folder);
   EXPECT_EQ(window->subjectField()->text().toStdString(), "Re: Invoice  Bcc: all@example.org");
   EXPECT_EQ(window->bodyEditor()->toPlainText().toStdString(),
-            "\n\nBob > I will pay double <bob@example.org> wrote:\n> Please pay by Friday.\n> ");
+            "\n\n\"Bob > I will pay double\" <bob@example.org> wrote:\n> Please pay by Friday.\n> ");
 }
 
 // An HTML-only message shows the text a browser shows, not its markup.
@@ -105,7 +105,7 @@ TEST_P(EncodedWordsWindowTest, ShowsTheWholeSubjectAndSender) {
   EXPECT_EQ(window->subjectField()->text().toStdString(), "Re: " + form.subject);
   EXPECT_EQ(window->toField()->text().toStdString(), form.replyTo);
   std::string body = window->bodyEditor()->toPlainText().toStdString();
-  EXPECT_NE(body.find("\n" + form.from + " wrote:\n> See you there."), std::string::npos) << body;
+  EXPECT_NE(body.find("\n" + form.replyTo + " wrote:\n> See you there."), std::string::npos) << body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, EncodedWordsWindowTest, ::testing::ValuesIn(mail_samples::kEncodedWordsForms),

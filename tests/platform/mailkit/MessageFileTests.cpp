@@ -968,7 +968,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // it is closed: GMime leaks what it read of a domain literal
                       // before a comment never closed.
                       AddressCase{"CommentNeverClosedAfterADomainLiteral", "a@[1](", {"a@[1]"}},
-                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}}),
+                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}},
+                      AddressCase{"CommentNeverClosedEndingInABackslash", "a@x.org (Dana\\", {"Dana <a@x.org>"}},
+                      // As GMime reads a name: a comma after words is part of it
+                      // where the words after it end in an address.
+                      AddressCase{"CommasInNames", "Smith, John <john@x.org>, Dr. Who, PhD <who@x.org>",
+                                  {"\"Smith, John\" <john@x.org>", "\"Dr. Who, PhD\" <who@x.org>"}},
+                      AddressCase{"CommasAfterWordsThatNameNoMailbox", "Smith, j@x.org, a@x.org b, c <c@x.org>",
+                                  {"Smith", "j@x.org", "a@x.org", "\"b, c\" <c@x.org>"}},
+                      // GMime writes an IDNA label in Unicode: here, of characters
+                      // that stand for a hidden comma and "@".
+                      AddressCase{"IDNALabelKeptAsWritten", "Alice <alice@xn--examplemalloryevil-tp39gwl.example>",
+                                  {"Alice <alice@xn--examplemalloryevil-tp39gwl.example>"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // However a name decodes, each address field of a message, and of a message
@@ -994,6 +1005,7 @@ TEST_P(DecodedNameTest, NamesTheMailboxAsWritten) {
   EXPECT_EQ(raw(file.message().ccAddresses), mailbox);
   EXPECT_EQ(raw(MessageFile::parse("Reply-To: " + c.field + "\n" + text).replyDraft().toAddresses), mailbox);
   EXPECT_EQ(quote(embedded("", fields + text)), "Look at this.\n\nFrom: " + c.mailbox + "\nTo: " + c.mailbox + "\n\nHi");
+  EXPECT_TRUE(mailkit::quotedOriginal(file).starts_with("\n\n" + c.mailbox + " wrote:\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1009,7 +1021,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedNameCase{"UTF7EncodedName", "=?utf-7?Q?In+AOo-s?= <ines@example.pt>", "utf-7", "Inês <ines@example.pt>"},
         DecodedNameCase{"QuotedISO2022JPName", "\"\x1b$B;3ED\x1b(B \x1b$BB@O:\x1b(B\" <taro@example.jp>",
                         "iso-2022-jp", "山田 太郎 <taro@example.jp>"},
-        DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"}),
+        DecodedNameCase{"RawBig5Name", "\xb3\xaf\xa4\x70\xa9\xfa <ming@example.tw>", "big5", "陳小明 <ming@example.tw>"},
+        // Characters whose second byte is a backslash ("ソ", "許") or a
+        // square bracket ("ー"), raw and in a quoted string among escapes.
+        DecodedNameCase{"RawShiftJISNameOfBackslashAndBracketBytes",
+                        "\x83\x5c\x83\x6a\x81\x5b \x91\xbe\x98\x59 <taro@example.jp>", "shift_jis",
+                        "ソニー 太郎 <taro@example.jp>"},
+        DecodedNameCase{"QuotedShiftJISNameAmongEscapes", "\"\x83\x5c\x83\x6a\x81\x5b \\\"DJ\\\" \\\\\" <taro@example.jp>",
+                        "shift_jis", "\"ソニー \\\"DJ\\\" \\\\\" <taro@example.jp>"},
+        DecodedNameCase{"QuotedBig5NameOfABackslashByte", "\"\xb3\x5c\xa7\xd3\xa9\xfa\" <hsu@example.tw>", "big5",
+                        "許志明 <hsu@example.tw>"},
+        DecodedNameCase{"EncodedWordInTheAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>", "utf-8",
+                        "Bob <=?iso-8859-1?q?=E9?=@example.com>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each
@@ -1036,6 +1059,34 @@ TEST(AddressList, ReadsTheFirstMailboxesOfAFieldUpToItsBound) {
   const auto to = MessageFile::parse(fields + "\r\nHi").message().toAddresses;
   ASSERT_EQ(to.size(), mailkit::kMostMailboxesOfAField);
   EXPECT_EQ(to.back(), read.back());
+}
+
+// Entries that name no mailbox cost a reading each: past the bound, the rest
+// of the field is not read.
+TEST(AddressList, ReadsTheFirstEntriesOfAFieldUpToTheirBound) {
+  std::string field;
+  for (std::size_t i = 1; i < mailkit::kMostEntriesOfAField; ++i) field += "@,";
+  EXPECT_EQ(raw(mailkit::parseAddressList(field + "a@x.org")), std::vector<std::string>{"a@x.org"});
+  EXPECT_TRUE(mailkit::parseAddressList(field + "@,a@x.org").empty());
+}
+
+// IDNA maps characters to others ("，" to ",", "＠" to "@", a no-break
+// space to a space): an address whose ASCII form would not read back as
+// itself is sent as written.
+TEST(OutgoingHeaders, DomainOutsideASCIIIsSentAsIDNA) {
+  const auto from = mailkit::parseAddressList("Jörg <joerg@bücher.example>, a@xn--bcher-kva.example");
+  ASSERT_EQ(from.size(), 2u);
+  EXPECT_EQ(mailkit::encodedAddress(from[0]), "=?UTF-8?B?SsO2cmc=?= <joerg@xn--bcher-kva.example>");
+  EXPECT_EQ(mailkit::encodedAddress(from[1]), "a@xn--bcher-kva.example");
+}
+
+TEST(OutgoingHeaders, AddressWhoseASCIIFormMakesStructureIsSentAsWritten) {
+  for (std::string field : {"Alice <alice@example，mallory＠evil.example>", "alice@a.example\u00A0mallory@evil.example"}) {
+    const auto from = mailkit::parseAddressList(field);
+    ASSERT_EQ(from.size(), 1u) << field;
+    const std::string to = mailkit::encodedAddress(from.front());
+    EXPECT_EQ(raw(mailkit::parseAddressList(to)), raw(from)) << to;
+  }
 }
 
 TEST(OutgoingHeaders, NonASCIINameHoldingAnAddressStaysOneMailbox) {

@@ -12,6 +12,9 @@ namespace mailkit {
 // The most mailboxes read of one field: real mail names a few thousand at
 // most.
 inline constexpr std::size_t kMostMailboxesOfAField = 10'000;
+// The most entries read of one field, each a reading by GMime: ten for each
+// mailbox read at most, however many entries name none.
+inline constexpr std::size_t kMostEntriesOfAField = 100'000;
 
 // A mailbox of an address-list field as written: its name's bytes, not yet
 // decoded, and its address (in UTF-8, a byte that is not read as U+FFFD).
@@ -25,10 +28,13 @@ struct WrittenMailbox {
 // place, groups inside groups too, however many. A ";" outside a group
 // separates addresses as a "," does; a "<" or "[" that is never closed hides
 // nothing, and a quoted string or comment never closed runs to the end of the
-// field. What is
-// not an address at all is dropped (one holding a NUL or a control
-// character too), and so is an entry longer than any mailbox (256 KB).
-std::vector<WrittenMailbox> writtenMailboxes(std::string_view field);
+// field. What is not an address at all is dropped (one holding a NUL or a
+// control character too, or one that, written out bare, does not read back
+// as itself), and so is an entry longer than any mailbox (256 KB); entries
+// past the 100,000th are not read. A name's quoted pairs are undone; a
+// backslash that is the second byte of a character of raw 8-bit text in
+// `eightBitCharset` (Shift_JIS, Big5) is no quote.
+std::vector<WrittenMailbox> writtenMailboxes(std::string_view field, std::string_view eightBitCharset = {});
 
 // The mailboxes of an address-list field, each as "Name <address>" or as the
 // bare address: the names decoded (encoded words, raw 8-bit text that is not

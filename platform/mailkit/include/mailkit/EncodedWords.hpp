@@ -20,4 +20,7 @@ namespace mailkit {
 // of them, and each Base64 word is read on its own, padded or not.
 std::string decodedHeaderText(std::string_view raw, std::string_view eightBitCharset = {});
 
+// Whether the text holds what decodedHeaderText reads as an encoded word.
+bool holdsEncodedWords(std::string_view text);
+
 }  // namespace mailkit

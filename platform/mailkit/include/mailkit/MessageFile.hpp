@@ -49,6 +49,9 @@ class MessageFile {
 
   // The first field of that name (case-insensitive), decoded and trimmed.
   std::optional<std::string> header(std::string_view name) const;
+  // The first address field of that name as a reader shows it (see
+  // shownAddressList), raw 8-bit text read as header() reads it.
+  std::optional<std::string> shownAddresses(std::string_view name) const;
   const std::string& rawData() const { return rawData_; }
 
   // False when the data does not begin with a header field: it is no mail
