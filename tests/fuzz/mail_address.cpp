@@ -6,17 +6,18 @@
 //
 // GMime alone is internet_address_list_parse, with our parser options, on
 // the raw field. It is the reference where our reading makes none of its
-// mends: in a field of ASCII without NUL, ":" or ";", whose angle brackets
-// and domain literals are all closed (none closed that was not opened, no
-// angle bracket ended by a comma, none nested), as are its quoted strings
-// and comments (GMime alone may read what comes before one never closed),
-// and where none of them holds a comma (where an entry is broken, GMime reads on from the next comma, even
-// one inside them). Such a field (as short as fuzzed fields are) holds no
-// entry longer than an entry may be; it is compared while GMime alone finds
-// fewer mailboxes than are read of a field. There each address of the
-// reply, read by GMime alone, is GMime alone's address of the field, in
-// order, but for the addresses no one can write to, which are left out
-// (empty, or holding a control character).
+// mends: in a field of ASCII without NUL, ":" or ";", nor an escape outside
+// quoted strings and comments, whose angle brackets and domain literals are
+// all closed (none closed that was not opened, no angle bracket ended by a
+// comma, none nested), as are its quoted strings and comments (GMime alone
+// may read what comes before one never closed), and where none of them
+// holds a comma (where an entry is broken, GMime reads on from the next
+// comma, even one inside them). Such a field (as short as fuzzed fields
+// are) holds no entry longer than an entry may be; it is compared while
+// GMime alone finds fewer mailboxes than are read of a field. There each
+// address of the reply, read by GMime alone, is GMime alone's address of
+// the field, in order, but for the addresses no one can write to, which are
+// left out (empty, or holding a control character).
 //
 // Everywhere, no decoding changes how many mailboxes there are or any
 // address: each mailbox of the reply, read again as written, is one mailbox
@@ -53,6 +54,7 @@ bool isReadAsGMimeAloneReadsIt(std::string_view field) {
   int comment = 0;  // depth
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
+    if (c == '\x1b' && !quoted && comment == 0) return false;
     if ((quoted || comment > 0 || literal) && c == ',') return false;
     if (quoted || comment > 0) {
       if (c == '\\') {

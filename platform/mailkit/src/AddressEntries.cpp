@@ -109,9 +109,9 @@ struct AddressEntries::Entry {
 
 // What a piece of the field up to a "," or ";" holds, as GMime reads a
 // phrase: words (atoms and quoted strings), white space, comments, and dots
-// after the first word. A piece that GMime alone refuses, whatever else the
-// field holds, is broken: a quoted string or comment that the field ends
-// in, or a control character outside them.
+// after the first word. A piece is broken where GMime alone would read
+// another field than the one handed over: where it holds a quoted string
+// or comment that the field ends in, or an escape or NUL outside them.
 struct AddressEntries::Piece {
   bool endedByAComma = false;
   bool isBroken = false;
@@ -211,8 +211,17 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
       continue;
     }
     if (isControlCharacter(static_cast<unsigned char>(c))) {
-      piece.isBroken = true;
+      // GMime refuses it in a name and ends an address at it: it is handed
+      // over as it is, but for an escape, which GMime may read as the start
+      // of ISO-2022 text, and a NUL, which would end the text handed over.
       stopsAPhrase(c);
+      if (c == '\x1b' || c == '\0') {
+        piece.isBroken = true;
+      } else if (entry && ++entry->bytes <= kLongestEntry) {
+        entry->text += c;
+      }
+      if (!entry) return piece;
+      continue;
     }
     switch (c) {
       case '"':

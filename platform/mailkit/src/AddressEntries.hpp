@@ -18,7 +18,8 @@
 // except that every byte GMime would decode or take for the structure of
 // another entry is hidden, written as a character of its own in the Private
 // Use Area that GMime reads as a letter, and put back by `bytesAsWritten`:
-// bytes outside printable ASCII (8-bit text, ISO-2022 escapes, NUL), the
+// bytes outside printable ASCII (8-bit text, and control characters in quoted
+// strings, comments and brackets: ISO-2022 escapes, NUL), the
 // "=" that begins an encoded word, the "x" that begins "xn--", a backslash
 // in a quoted string or comment with the byte it quotes, an ASCII byte that
 // is the second byte of a character of raw 8-bit text in the message's
@@ -61,10 +62,11 @@ class AddressEntries {
   // members are entries of the list; groups do not nest, but a colon inside
   // a group is read as another one all the same. As GMime reads them, angle
   // brackets end at a "," or ";" too, and a "<" or "[" that is never closed
-  // hides nothing. What GMime alone refuses is no entry: one that holds a
-  // control character outside quoted strings and comments, and one in a
-  // quoted string or comment that the field ends in (GMime would read on
-  // from a comma inside it).
+  // hides nothing. A backslash or a control character outside quoted
+  // strings and comments is left as it is, for GMime to refuse or end an
+  // address at; an entry that holds an escape or NUL there, or a quoted
+  // string or comment that the field ends in, is none (GMime alone may read
+  // an address before it, or one after a comma inside it).
   std::optional<std::string> next();
 
  private:
