@@ -6,23 +6,24 @@
 //
 // GMime alone is internet_address_list_parse, with our parser options, on
 // the raw field. It is the reference where our reading makes none of its
-// mends: in a field of printable ASCII (tab too, and ESC in quoted strings
-// and comments) without ":" or ";", whose quoted strings, comments, angle brackets and domain literals
-// are all closed (none closed that was not opened, no angle bracket ended by
-// a comma, none nested) and hold no comma (where an entry is broken, GMime
-// reads on from the next comma, even one inside them), with no backslash
-// outside quoted strings and comments. Such a field (as short as fuzzed fields are) holds no entry
-// longer than an entry may be; it is compared while GMime alone finds fewer
-// mailboxes than are read of a field. There each address of the reply, read
-// by GMime alone, is GMime alone's address of the field, in order, but for
-// the addresses no one can write to, which are left out (empty, or holding
-// a control character).
+// mends: in a field of ASCII without NUL, ":" or ";", nor an escape outside
+// quoted strings and comments, whose angle brackets and domain literals are
+// all closed (none closed that was not opened, no angle bracket ended by a
+// comma, none nested), as are its quoted strings and comments (GMime alone
+// may read what comes before one never closed), and where none of them
+// holds a comma (where an entry is broken, GMime reads on from the next
+// comma, even one inside them). Such a field (as short as fuzzed fields
+// are) holds no entry longer than an entry may be; it is compared while
+// GMime alone finds fewer mailboxes than are read of a field. There each
+// address of the reply, read by GMime alone, is GMime alone's address of
+// the field, in order, but for the addresses no one can write to, which are
+// left out (empty, or holding a control character).
 //
 // Everywhere, no decoding changes how many mailboxes there are or any
 // address: each mailbox of the reply, read again as written, is one mailbox
-// with the address written in the field (`mailkit::writtenMailboxes`, the
-// field's bytes read with no charset, nothing decoded), in the field's
-// order. Read again as the compose window reads it, each mailbox is itself;
+// with the address written in the field (`mailkit::writtenMailboxes`,
+// nothing decoded: the charset tells only where its characters end), in the
+// field's order. Read again as the compose window reads it, each mailbox is itself;
 // written by `encodedAddress` for the message sent and read again, it is
 // the mailbox sent: written again, it is the same text.
 #include <gmime/gmime.h>
@@ -47,8 +48,8 @@ void require(bool condition) {
 
 // Whether the field is one that our reading makes none of its mends to.
 bool isReadAsGMimeAloneReadsIt(std::string_view field) {
-  auto isPrintableASCII = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\x1b'; };
-  if (!std::ranges::all_of(field, isPrintableASCII)) return false;
+  auto isASCIIButNUL = [](unsigned char c) { return c != 0 && c <= 0x7F; };
+  if (!std::ranges::all_of(field, isASCIIButNUL)) return false;
   bool quoted = false, angle = false, literal = false;
   int comment = 0;  // depth
   for (std::size_t i = 0; i < field.size(); ++i) {
@@ -88,8 +89,7 @@ bool isReadAsGMimeAloneReadsIt(std::string_view field) {
       case ']':
       case ')':
       case ':':
-      case ';':
-      case '\\': return false;
+      case ';': return false;
       default: break;
     }
   }
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                  "\r\n\r\nHi")
                          .replyDraft()
                          .toAddresses;
-  const auto written = mailkit::writtenMailboxes(field);
+  const auto written = mailkit::writtenMailboxes(field, charset);
   require(reply.size() == written.size());
   for (std::size_t i = 0; i < reply.size(); ++i) {
     require(platform::text::isValidUTF8(reply[i].rawString));

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "AsciiText.hpp"
 #include "GMime.hpp"
 #include "foundation/Text.hpp"
 #include "mailkit/Charsets.hpp"
@@ -31,6 +32,25 @@ void appendHidden(std::string& text, unsigned char byte) { appendCharacter(text,
 // Bytes GMime would read as 8-bit text in a charset of its own choosing, or
 // refuse the whole entry for (NUL, control characters, ISO-2022 escapes).
 bool isOutsidePrintableASCII(unsigned char c) { return (c < 0x20 && c != '\t') || c >= 0x7F; }
+
+bool isControlCharacter(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+// For each byte of the field, whether it is an ASCII byte that is the
+// second byte of a character of raw 8-bit text in the charset (Shift_JIS
+// "ソ" ends in a backslash, Big5 "一" in an "@"); none in UTF-8, or where
+// the charset does not read ASCII as ASCII (ISO-2022-JP's characters are
+// ASCII bytes throughout).
+std::vector<bool> secondBytesOfCharacters(std::string_view field, std::string_view eightBitCharset) {
+  if (ascii::isASCII(field) || platform::text::isValidUTF8(field) || !readsASCIIAsASCII(eightBitCharset)) return {};
+  std::vector<bool> seconds = characterStarts(field, eightBitCharset);
+  bool inEightBitCharacter = false;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (seconds[i]) inEightBitCharacter = byte > 0x7F;  // a character begins here
+    seconds[i] = !seconds[i] && inEightBitCharacter && byte <= 0x7F;
+  }
+  return seconds;
+}
 
 // Whether GMime takes the comma after the piece into the name of a mailbox
 // that follows, as it does after a phrase that no address ends: asked with
@@ -89,17 +109,25 @@ struct AddressEntries::Entry {
 
 // What a piece of the field up to a "," or ";" holds, as GMime reads a
 // phrase: words (atoms and quoted strings), white space, comments, and dots
-// after the first word.
+// after the first word. A piece is broken where GMime alone would read
+// another field than the one handed over: where it holds a quoted string
+// or comment that the field ends in, or an escape or NUL outside them.
 struct AddressEntries::Piece {
   bool endedByAComma = false;
+  bool isBroken = false;
   bool hasAWord = false;
   char stop = 0;  // the first character outside quoted strings and comments that no phrase holds
   std::size_t textStart = 0;  // where its text begins in the entry: after a group's name
   bool isAPhrase() const { return hasAWord && stop == 0; }
 };
 
-AddressEntries::AddressEntries(std::string_view field)
-    : field_(field), lastAngleClose_(field.rfind('>')), lastLiteralClose_(field.rfind(']')) {}
+AddressEntries::AddressEntries(std::string_view field, std::string_view eightBitCharset)
+    : field_(field),
+      secondBytes_(secondBytesOfCharacters(field, eightBitCharset)),
+      lastAngleClose_(field.rfind('>')),
+      lastLiteralClose_(field.rfind(']')) {}
+
+bool AddressEntries::isSecondByte(std::size_t at) const { return at < secondBytes_.size() && secondBytes_[at]; }
 
 std::size_t AddressEntries::after(std::size_t at) const {
   do {
@@ -119,21 +147,12 @@ void AddressEntries::append(Entry& entry, std::size_t at, bool outsideBrackets) 
     return true;
   };
   const auto c = static_cast<unsigned char>(field_[at]);
-  if (isOutsidePrintableASCII(c) || c == ',' || c == ';' || c == ':' || (outsideBrackets && isPartOfAWord(at)) ||
+  if (isOutsidePrintableASCII(c) || c == ',' || c == ';' || c == ':' || (outsideBrackets && isSecondByte(at)) ||
       goesOnWith(at, "=?") || goesOnWith(at, "xn--")) {
     appendHidden(entry.text, c);
   } else {
     entry.text += static_cast<char>(c);
   }
-}
-
-// Whether the backslash or square bracket at `at`, outside quoted strings,
-// comments and brackets, is part of a word: a backslash quotes nothing
-// there, and a bracket right after a byte above 0x7F is the second byte of
-// a character (Shift_JIS "ー", Big5), as GMime would refuse it in a name.
-bool AddressEntries::isPartOfAWord(std::size_t at) const {
-  return field_[at] == '\\' ||
-         ((field_[at] == '[' || field_[at] == ']') && at > 0 && static_cast<unsigned char>(field_[at - 1]) > 0x7F);
 }
 
 // Reads the piece of the field from `at` into the entry, `at` then after
@@ -154,12 +173,14 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     const char c = field_[at];
     if (isLineBreak(c)) continue;
     if (quoted || comment > 0) {
-      if (c == '\\') {
+      if (c == '\\' && !isSecondByte(at)) {
         // Hidden with the byte it quotes, so that GMime takes no backslash
-        // out (nameAsWritten does). With nothing after it, it would quote
-        // the closing that is added: left out.
+        // out (nameAsWritten does).
         const std::size_t quotedByte = after(at);
-        if (quotedByte == field_.size()) continue;
+        if (quotedByte == field_.size()) {
+          at = quotedByte;
+          break;
+        }
         if (entry && (entry->bytes += 2) <= kLongestEntry) {
           appendCharacter(entry->text, kQuotingBackslash);
           appendHidden(entry->text, static_cast<unsigned char>(field_[quotedByte]));
@@ -183,23 +204,34 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     auto stopsAPhrase = [&piece](char stop) {
       if (piece.stop == 0) piece.stop = stop;
     };
+    if (!angle && isSecondByte(at)) {
+      // A backslash, "@" or square bracket that ends a character of a name.
+      piece.hasAWord = true;
+      add(at);
+      continue;
+    }
+    if (isControlCharacter(static_cast<unsigned char>(c))) {
+      // GMime refuses it in a name and ends an address at it: it is handed
+      // over as it is, but for an escape, which GMime may read as the start
+      // of ISO-2022 text, and a NUL, which would end the text handed over.
+      stopsAPhrase(c);
+      if (c == '\x1b' || c == '\0') {
+        piece.isBroken = true;
+      } else if (entry && ++entry->bytes <= kLongestEntry) {
+        entry->text += c;
+      }
+      if (!entry) return piece;
+      continue;
+    }
     switch (c) {
       case '"':
         quoted = true;
         piece.hasAWord = true;
         break;
       case '(': comment = 1; break;
-      case '\\':
       case '[':
-      case ']':
-        if (!angle && isPartOfAWord(at)) {
-          piece.hasAWord = true;
-        } else if (c == '[') {
-          literal = closes(at, lastLiteralClose_);
-          stopsAPhrase(c);
-        } else {
-          stopsAPhrase(c);
-        }
+        literal = closes(at, lastLiteralClose_);
+        stopsAPhrase(c);
         break;
       case '<':
         angle = angle || closes(at, lastAngleClose_);
@@ -210,6 +242,8 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
         stopsAPhrase(c);
         break;
       case ')':
+      case ']':
+      case '\\':  // it quotes nothing outside quoted strings and comments: GMime refuses it
       case '@': stopsAPhrase(c); break;
       case '.':
         if (!piece.hasAWord) stopsAPhrase(c);
@@ -218,7 +252,6 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
         if (angle) break;
         if (!entry) return Piece{.stop = c};
         *entry = Entry{};  // a group's name
-        openedAGroup_ = true;
         piece = Piece{};
         continue;
       case ',':
@@ -233,10 +266,7 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     if (!entry && piece.stop != 0) return piece;
     add(at);
   }
-  if (entry) {
-    entry->text.append(comment, ')');
-    if (quoted) entry->text += '"';
-  }
+  piece.isBroken = piece.isBroken || quoted || comment > 0;
   return piece;
 }
 
@@ -261,8 +291,10 @@ bool AddressEntries::commaJoinsThePiecesAfterIt() {
 std::optional<std::string> AddressEntries::next() {
   while (at_ < field_.size() && entriesLeft_ > 0) {
     Entry entry;
+    bool isBroken = false;
     for (;;) {
       Piece piece = readPiece(at_, &entry);
+      isBroken = isBroken || piece.isBroken;
       // GMime refuses a name in which a comma is followed by a dot: it is
       // shown that comma, to refuse it.
       if (piece.stop == '.' && entry.joiningComma != std::string::npos) {
@@ -270,7 +302,7 @@ std::optional<std::string> AddressEntries::next() {
         entry.text.erase(entry.joiningComma + 1, 2);
         piece.textStart -= 2;
       }
-      if (!piece.endedByAComma || !commaJoinsThePiecesAfterIt()) break;
+      if (piece.isBroken || !piece.endedByAComma || !commaJoinsThePiecesAfterIt()) break;
       if (!piece.isAPhrase() &&
           (entry.bytes > kLongestEntry || !commaAfterJoins(std::string_view(entry.text).substr(piece.textStart))))
         break;
@@ -278,7 +310,7 @@ std::optional<std::string> AddressEntries::next() {
       entry.joiningComma = entry.text.size();
       appendHidden(entry.text, ',');
     }
-    if (entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
+    if (isBroken || entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
     --entriesLeft_;
     return std::move(entry.text);
   }
@@ -287,18 +319,16 @@ std::optional<std::string> AddressEntries::next() {
 
 std::string bytesAsWritten(std::string_view gmimeText) { return written(gmimeText).bytes; }
 
-std::string nameAsWritten(std::string_view gmimeText, std::string_view eightBitCharset) {
+std::string nameAsWritten(std::string_view gmimeText) {
   const Written name = written(gmimeText);
-  if (name.quotingBackslashes.empty()) return name.bytes;
-  const bool inTheCharset = !platform::text::isValidUTF8(name.bytes) && readsASCIIAsASCII(eightBitCharset);
-  const std::vector<bool> starts =
-      inTheCharset ? characterStarts(name.bytes, eightBitCharset) : std::vector<bool>(name.bytes.size(), true);
   std::string unquoted;
   auto quoting = name.quotingBackslashes.begin();
   for (std::size_t i = 0; i < name.bytes.size(); ++i) {
-    const bool quotes = quoting != name.quotingBackslashes.end() && *quoting == i;
-    if (quotes) ++quoting;
-    if (!quotes || !starts[i]) unquoted += name.bytes[i];
+    if (quoting != name.quotingBackslashes.end() && *quoting == i) {
+      ++quoting;
+      continue;
+    }
+    unquoted += name.bytes[i];
   }
   return unquoted;
 }

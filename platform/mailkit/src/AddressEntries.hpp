@@ -18,17 +18,21 @@
 // except that every byte GMime would decode or take for the structure of
 // another entry is hidden, written as a character of its own in the Private
 // Use Area that GMime reads as a letter, and put back by `bytesAsWritten`:
-// bytes outside printable ASCII (8-bit text, ISO-2022 escapes, NUL), the
+// bytes outside printable ASCII (8-bit text, and control characters in quoted
+// strings, comments and brackets: ISO-2022 escapes, NUL), the
 // "=" that begins an encoded word, the "x" that begins "xn--", a backslash
-// (outside quoted strings and comments it quotes nothing; inside, it is
-// hidden with the byte it quotes), a square bracket right after a byte
-// above 0x7F outside them, and every ",", ";" and ":" left in an entry. Nothing is decoded before the structure is known, so no decoding
-// makes a comma, a quote or an "@" that counts.
+// in a quoted string or comment with the byte it quotes, an ASCII byte that
+// is the second byte of a character of raw 8-bit text in the message's
+// charset (a backslash, "@" or square bracket of Shift_JIS or Big5), and
+// every ",", ";" and ":" left in an entry. Nothing is decoded before the
+// structure is known, so no decoding makes a comma, a quote or an "@" that
+// counts.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mailkit/AddressList.hpp"
 
@@ -40,7 +44,10 @@ class AddressEntries {
   // hundred times its bytes.
   static constexpr std::size_t kLongestEntry = 256 * 1024;
 
-  explicit AddressEntries(std::string_view field);
+  // Raw 8-bit text of the field is read in `eightBitCharset` where it is
+  // not UTF-8 and the charset reads ASCII as ASCII, to tell which bytes end
+  // a character.
+  explicit AddressEntries(std::string_view field, std::string_view eightBitCharset = {});
 
   // The next entry that holds more than white space and is no longer than
   // kLongestEntry, as GMime is to read it; nothing at the end of the field
@@ -55,13 +62,12 @@ class AddressEntries {
   // members are entries of the list; groups do not nest, but a colon inside
   // a group is read as another one all the same. As GMime reads them, angle
   // brackets end at a "," or ";" too, and a "<" or "[" that is never closed
-  // hides nothing; a quoted string or comment never closed runs to the end
-  // of the field, where it is closed (GMime would read into it), a backslash
-  // at its end left out.
+  // hides nothing. A backslash or a control character outside quoted
+  // strings and comments is left as it is, for GMime to refuse or end an
+  // address at; an entry that holds an escape or NUL there, or a quoted
+  // string or comment that the field ends in, is none (GMime alone may read
+  // an address before it, or one after a comma inside it).
   std::optional<std::string> next();
-
-  // Whether a colon read so far began a group.
-  bool openedAGroup() const { return openedAGroup_; }
 
  private:
   struct Entry;
@@ -69,11 +75,12 @@ class AddressEntries {
 
   Piece readPiece(std::size_t& at, Entry* entry);
   bool commaJoinsThePiecesAfterIt();
-  bool isPartOfAWord(std::size_t at) const;
+  bool isSecondByte(std::size_t at) const;
   void append(Entry& entry, std::size_t at, bool outsideBrackets) const;
   std::size_t after(std::size_t at) const;
 
   std::string_view field_;
+  std::vector<bool> secondBytes_;  // see isSecondByte; empty where the field has none
   std::size_t at_ = 0;
   std::size_t lastAngleClose_;
   std::size_t lastLiteralClose_;
@@ -82,17 +89,14 @@ class AddressEntries {
   // their commas join them.
   std::size_t lookedAheadTo_ = 0;
   bool commasJoin_ = false;
-  bool openedAGroup_ = false;
 };
 
 // The bytes as written of text that GMime read of an entry.
 std::string bytesAsWritten(std::string_view gmimeText);
 
-// The bytes as written of a name that GMime read of an entry, a backslash
-// that quotes the next byte in a quoted string or comment taken out, unless
-// it is the second byte of a character: of raw 8-bit text that is not
-// UTF-8, in `eightBitCharset` if it reads ASCII as ASCII (as
-// decodedHeaderText reads such text).
-std::string nameAsWritten(std::string_view gmimeText, std::string_view eightBitCharset);
+// The bytes as written of a name that GMime read of an entry, each
+// backslash that quotes the next byte in a quoted string or comment taken
+// out.
+std::string nameAsWritten(std::string_view gmimeText);
 
 }  // namespace mailkit

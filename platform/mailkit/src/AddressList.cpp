@@ -100,7 +100,7 @@ bool readsBackAsItself(const std::string& address) {
 std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_view eightBitCharset, bool readsBack) {
   gmime::initialise();
   std::vector<WrittenMailbox> read;
-  AddressEntries entries(field);
+  AddressEntries entries(field, eightBitCharset);
   while (read.size() < kMostMailboxesOfAField) {
     const std::optional<std::string> entry = entries.next();
     if (!entry) break;
@@ -113,7 +113,7 @@ std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_vi
       if (address.empty() || std::ranges::any_of(address, isControlCharacter)) continue;
       if (readsBack && !readsBackAsItself(address)) continue;
       const char* name = internet_address_get_name(found);
-      read.push_back({nameAsWritten(name ? name : "", eightBitCharset), std::move(address)});
+      read.push_back({nameAsWritten(name ? name : ""), std::move(address)});
     }
   }
   return read;
@@ -121,12 +121,14 @@ std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_vi
 
 // The mailboxes of the field, their names decoded. An escape that did not
 // decode (ISO-2022 that is none) is left out of a name: it shows as nothing,
-// and the name would read as ISO-2022 once written.
+// and the name would read as ISO-2022 once written. Other control
+// characters show as spaces: none may reach a header field.
 std::vector<Mailbox> decodedMailboxes(std::string_view field, std::string_view eightBitCharset) {
   std::vector<Mailbox> read;
   for (WrittenMailbox& written : writtenMailboxes(field, eightBitCharset)) {
     std::string name = decodedHeaderText(written.name, eightBitCharset);
     std::erase(name, '\x1b');
+    std::ranges::replace_if(name, isControlCharacter, ' ');
     read.push_back({platform::text::trimWhitespaceAndNewlines(name), std::move(written.address)});
   }
   return read;
@@ -166,7 +168,7 @@ std::string shownAddressList(std::string_view field, std::string_view eightBitCh
   std::string shown;
   for (const MEEmailAddress& address : parseAddressList(field, eightBitCharset))
     shown += (shown.empty() ? "" : ", ") + address.rawString;
-  if (!shown.empty() || !AddressEntries(field).next()) return shown;
+  if (!shown.empty() || !AddressEntries(field, eightBitCharset).next()) return shown;
   return decodedHeaderText(field, eightBitCharset);
 }
 

@@ -961,15 +961,23 @@ INSTANTIATE_TEST_SUITE_P(
                       // one is none. Left out of a name, it may leave what reads as
                       // an encoded word: such a name is written as one, so that it
                       // reads back as itself.
-                      AddressCase{"NULBeforeAnEncodedWord", std::string("=\0?UTF-8?B?77eQ?= <x@y>", 23),
+                      AddressCase{"NULBeforeAnEncodedWord", std::string("\"=\0?UTF-8?B?77eQ?=\" <x@y>", 25),
                                   {"=?UTF-8?B?PT9VVEYtOD9CPzc3ZVE/PQ==?= <x@y>"}},
                       AddressCase{"NULInsideAnEncodedWord", std::string("=?x?B?y\0?=>", 11), {}},
-                      // A comment never closed runs to the end of the field, where
-                      // it is closed: GMime leaks what it read of a domain literal
-                      // before a comment never closed.
-                      AddressCase{"CommentNeverClosedAfterADomainLiteral", "a@[1](", {"a@[1]"}},
-                      AddressCase{"CommentNeverClosed", "a@x.org (Dana, b@x.org", {"\"Dana, b@x.org\" <a@x.org>"}},
-                      AddressCase{"CommentNeverClosedEndingInABackslash", "a@x.org (Dana\\", {"Dana <a@x.org>"}},
+                      // What GMime alone refuses names no mailbox, whatever it
+                      // would read of it on our own: a quoted string or comment
+                      // never closed (GMime leaks what it read of a domain
+                      // literal before such a comment), a backslash or a
+                      // control character outside quoted strings and comments.
+                      AddressCase{"CommentNeverClosedAfterADomainLiteral", "a@[1](", {}},
+                      AddressCase{"CommentNeverClosed", "a@x.org, b@x.org (Dana, c@x.org", {"a@x.org"}},
+                      AddressCase{"QuoteNeverClosedEndingInABackslash", "a@x.org, \"\\", {"a@x.org"}},
+                      AddressCase{"BackslashesOutsideQuotes",
+                                  "x\\ <m@x.org>, Alice <a@x.org>, \\<m@x.org>, Bob \\<m@x.org> <b@x.org>",
+                                  {"Alice <a@x.org>"}},
+                      AddressCase{"ControlCharactersOutsideQuotes",
+                                  "Alice <a@x.org>, x\x01 <m@x.org>, \x7f<m@x.org>, \"x\x01y\" <b@x.org>",
+                                  {"Alice <a@x.org>", "x y <b@x.org>"}},
                       // As GMime reads a name: a comma after words is part of it
                       // where the words after it end in an address.
                       AddressCase{"CommasInNames", "Smith, John <john@x.org>, Dr. Who, PhD <who@x.org>",
@@ -1031,6 +1039,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "shift_jis", "\"ソニー \\\"DJ\\\" \\\\\" <taro@example.jp>"},
         DecodedNameCase{"QuotedBig5NameOfABackslashByte", "\"\xb3\x5c\xa7\xd3\xa9\xfa\" <hsu@example.tw>", "big5",
                         "許志明 <hsu@example.tw>"},
+        DecodedNameCase{"QuotedShiftJISNameEndingInABackslashByte", "\"\x83\x5c\" <s@example.jp>", "shift_jis",
+                        "ソ <s@example.jp>"},
+        // "一" ends in an "@" byte in Big5, "院" in Shift_JIS.
+        DecodedNameCase{"RawBig5NameOfAnAtByte", "\xa4\xfd\xa4\x40 <wang@example.tw>", "big5", "王一 <wang@example.tw>"},
+        DecodedNameCase{"RawShiftJISNameOfAnAtByte", "\x8e\x9b\x89\x40 <a@example.jp>", "shift_jis", "寺院 <a@example.jp>"},
+        DecodedNameCase{"CommaBeforeABig5NameOfAnAtByte", "Chen, \xb3\xaf\xa4\x40\xa5\xad <chen@example.tw>", "big5",
+                        "\"Chen, 陳一平\" <chen@example.tw>"},
+        DecodedNameCase{"UTF8AddressUnderABig5Label", "José <josé@example.com>", "big5", "José <josé@example.com>"},
         DecodedNameCase{"EncodedWordInTheAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>", "utf-8",
                         "Bob <=?iso-8859-1?q?=E9?=@example.com>"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -27,13 +27,14 @@ struct WrittenMailbox {
 // with GMime on its bytes as written: the members of a group stand in its
 // place, groups inside groups too, however many. A ";" outside a group
 // separates addresses as a "," does; a "<" or "[" that is never closed hides
-// nothing, and a quoted string or comment never closed runs to the end of the
-// field. What is not an address at all is dropped (one holding a NUL or a
+// nothing. What is not an address at all is dropped (one holding a NUL or a
 // control character too, or one that, written out bare, does not read back
-// as itself), and so is an entry longer than any mailbox (256 KB); entries
-// past the 100,000th are not read. A name's quoted pairs are undone; a
-// backslash that is the second byte of a character of raw 8-bit text in
-// `eightBitCharset` (Shift_JIS, Big5) is no quote.
+// as itself), and so is what GMime alone refuses (a quoted string or comment
+// never closed, a control character outside them) and an entry longer than
+// any mailbox (256 KB); entries past the 100,000th are not read. A name's
+// quoted pairs are undone. A backslash, "@" or square bracket that is the
+// second byte of a character of raw 8-bit text in `eightBitCharset`
+// (Shift_JIS, Big5) is part of the name.
 std::vector<WrittenMailbox> writtenMailboxes(std::string_view field, std::string_view eightBitCharset = {});
 
 // The mailboxes of an address-list field, each as "Name <address>" or as the
