@@ -36,20 +36,15 @@ bool isOutsidePrintableASCII(unsigned char c) { return (c < 0x20 && c != '\t') |
 bool isControlCharacter(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 // For each byte of the field, whether it is an ASCII byte that is the
-// second byte of a character of raw 8-bit text in the charset (Shift_JIS
-// "ソ" ends in a backslash, Big5 "一" in an "@"); none in UTF-8, or where
-// the charset does not read ASCII as ASCII (ISO-2022-JP's characters are
-// ASCII bytes throughout).
+// second byte of a character of raw 8-bit text in the charset: none in
+// UTF-8, where the charset does not read ASCII as ASCII (ISO-2022-JP's
+// characters are ASCII bytes throughout), or where the field does not read
+// well in it, so that the structure is read in the charset the names are.
 std::vector<bool> secondBytesOfCharacters(std::string_view field, std::string_view eightBitCharset) {
-  if (ascii::isASCII(field) || platform::text::isValidUTF8(field) || !readsASCIIAsASCII(eightBitCharset)) return {};
-  std::vector<bool> seconds = characterStarts(field, eightBitCharset);
-  bool inEightBitCharacter = false;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(field[i]);
-    if (seconds[i]) inEightBitCharacter = byte > 0x7F;  // a character begins here
-    seconds[i] = !seconds[i] && inEightBitCharacter && byte <= 0x7F;
-  }
-  return seconds;
+  if (ascii::isASCII(field) || platform::text::isValidUTF8(field) || !readsASCIIAsASCII(eightBitCharset) ||
+      !readsWell(field, eightBitCharset))
+    return {};
+  return asciiSecondBytes(field, eightBitCharset);
 }
 
 // Whether GMime takes the comma after the piece into the name of a mailbox
@@ -109,9 +104,9 @@ struct AddressEntries::Entry {
 
 // What a piece of the field up to a "," or ";" holds, as GMime reads a
 // phrase: words (atoms and quoted strings), white space, comments, and dots
-// after the first word. A piece is broken where GMime alone would read
-// another field than the one handed over: where it holds a quoted string
-// or comment that the field ends in, or an escape or NUL outside them.
+// after the first word. A piece is broken where it holds a quoted string or
+// comment that the field ends in: GMime alone may read an address before
+// it, or one after a comma inside it.
 struct AddressEntries::Piece {
   bool endedByAComma = false;
   bool isBroken = false;
@@ -121,11 +116,13 @@ struct AddressEntries::Piece {
   bool isAPhrase() const { return hasAWord && stop == 0; }
 };
 
+// Read up to its first NUL, as GMime and every reader that takes the field
+// for a C string reads it.
 AddressEntries::AddressEntries(std::string_view field, std::string_view eightBitCharset)
-    : field_(field),
-      secondBytes_(secondBytesOfCharacters(field, eightBitCharset)),
-      lastAngleClose_(field.rfind('>')),
-      lastLiteralClose_(field.rfind(']')) {}
+    : field_(field.substr(0, field.find('\0'))),
+      secondBytes_(secondBytesOfCharacters(field_, eightBitCharset)),
+      lastAngleClose_(field_.rfind('>')),
+      lastLiteralClose_(field_.rfind(']')) {}
 
 bool AddressEntries::isSecondByte(std::size_t at) const { return at < secondBytes_.size() && secondBytes_[at]; }
 
@@ -155,6 +152,27 @@ void AddressEntries::append(Entry& entry, std::size_t at, bool outsideBrackets) 
   }
 }
 
+// Where a reader of bytes, taking the backslash at `at` for a quote, closes
+// the quoted string, or the comment `depth` deep, that it stands in:
+// nothing where it never does. Once it never does, it never does from a
+// later backslash either, so that the field is looked at once.
+std::optional<std::size_t> AddressEntries::byteReadersClosing(std::size_t at, bool quoted, std::size_t depth) {
+  if (byteReadersNeverClose_) return std::nullopt;
+  for (std::size_t i = at; i < field_.size(); i = after(i)) {
+    const char c = field_[i];
+    if (c == '\\') {
+      i = after(i);
+      if (i >= field_.size()) break;
+    } else if (quoted ? c == '"' : (c == ')' && --depth == 0)) {
+      return i;
+    } else if (!quoted && c == '(') {
+      ++depth;
+    }
+  }
+  byteReadersNeverClose_ = true;
+  return std::nullopt;
+}
+
 // Reads the piece of the field from `at` into the entry, `at` then after
 // the "," or ";" that ends it. Without an entry, it looks ahead: it stops at
 // the piece's first stop and leaves groups as they are.
@@ -173,6 +191,13 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     const char c = field_[at];
     if (isLineBreak(c)) continue;
     if (quoted || comment > 0) {
+      // A character that ends in a backslash right before what closes the
+      // quoted string or comment: a reader of bytes takes the backslash for
+      // a quote, and reads another structure up to where it closes them.
+      if (c == '\\' && isSecondByte(at) && after(at) < field_.size() && field_[after(at)] == (quoted ? '"' : ')') &&
+          !(brokenUntil_ && at <= *brokenUntil_)) {
+        if (const auto closing = byteReadersClosing(at, quoted, comment)) brokenUntil_ = closing;
+      }
       if (c == '\\' && !isSecondByte(at)) {
         // Hidden with the byte it quotes, so that GMime takes no backslash
         // out (nameAsWritten does).
@@ -212,15 +237,10 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     }
     if (isControlCharacter(static_cast<unsigned char>(c))) {
       // GMime refuses it in a name and ends an address at it: it is handed
-      // over as it is, but for an escape, which GMime may read as the start
-      // of ISO-2022 text, and a NUL, which would end the text handed over.
+      // over as it is.
       stopsAPhrase(c);
-      if (c == '\x1b' || c == '\0') {
-        piece.isBroken = true;
-      } else if (entry && ++entry->bytes <= kLongestEntry) {
-        entry->text += c;
-      }
       if (!entry) return piece;
+      if (++entry->bytes <= kLongestEntry) entry->text += c;
       continue;
     }
     switch (c) {
@@ -290,6 +310,7 @@ bool AddressEntries::commaJoinsThePiecesAfterIt() {
 
 std::optional<std::string> AddressEntries::next() {
   while (at_ < field_.size() && entriesLeft_ > 0) {
+    const std::size_t entryStart = at_;
     Entry entry;
     bool isBroken = false;
     for (;;) {
@@ -310,6 +331,7 @@ std::optional<std::string> AddressEntries::next() {
       entry.joiningComma = entry.text.size();
       appendHidden(entry.text, ',');
     }
+    isBroken = isBroken || (brokenUntil_ && entryStart <= *brokenUntil_);
     if (isBroken || entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
     --entriesLeft_;
     return std::move(entry.text);

@@ -19,7 +19,7 @@
 // another entry is hidden, written as a character of its own in the Private
 // Use Area that GMime reads as a letter, and put back by `bytesAsWritten`:
 // bytes outside printable ASCII (8-bit text, and control characters in quoted
-// strings, comments and brackets: ISO-2022 escapes, NUL), the
+// strings, comments and brackets: ISO-2022 escapes), the
 // "=" that begins an encoded word, the "x" that begins "xn--", a backslash
 // in a quoted string or comment with the byte it quotes, an ASCII byte that
 // is the second byte of a character of raw 8-bit text in the message's
@@ -64,9 +64,12 @@ class AddressEntries {
   // brackets end at a "," or ";" too, and a "<" or "[" that is never closed
   // hides nothing. A backslash or a control character outside quoted
   // strings and comments is left as it is, for GMime to refuse or end an
-  // address at; an entry that holds an escape or NUL there, or a quoted
-  // string or comment that the field ends in, is none (GMime alone may read
-  // an address before it, or one after a comma inside it).
+  // address at. An entry that holds a quoted string or comment that the
+  // field ends in is none (GMime alone may read an address before it, or
+  // one after a comma inside it). Where a character that ends in a
+  // backslash closes a quoted string or comment, a reader of bytes takes
+  // the backslash for a quote: where it then closes them later, the entries
+  // up to there are none. Nothing after a NUL is read.
   std::optional<std::string> next();
 
  private:
@@ -74,6 +77,7 @@ class AddressEntries {
   struct Piece;
 
   Piece readPiece(std::size_t& at, Entry* entry);
+  std::optional<std::size_t> byteReadersClosing(std::size_t at, bool quoted, std::size_t depth);
   bool commaJoinsThePiecesAfterIt();
   bool isSecondByte(std::size_t at) const;
   void append(Entry& entry, std::size_t at, bool outsideBrackets) const;
@@ -89,6 +93,10 @@ class AddressEntries {
   // their commas join them.
   std::size_t lookedAheadTo_ = 0;
   bool commasJoin_ = false;
+  // Up to where a reader of bytes reads another structure than ours (see
+  // byteReadersClosing): no entry that begins there names a mailbox.
+  std::optional<std::size_t> brokenUntil_;
+  bool byteReadersNeverClose_ = false;
 };
 
 // The bytes as written of text that GMime read of an entry.
