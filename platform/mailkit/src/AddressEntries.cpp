@@ -47,6 +47,67 @@ std::vector<bool> secondBytesOfCharacters(std::string_view field, std::string_vi
   return asciiSecondBytes(field, eightBitCharset);
 }
 
+// Where a reader of bytes reads quoted strings, comments, brackets and
+// domain literals otherwise than we do, who take a backslash, "@" or
+// bracket that ends a character for part of it: from the first byte where
+// the two readings part to the first where they are in the same place
+// again, or to the end of the field (`end` nothing; `readsOn` where the
+// reader of bytes reads more than quoted strings and comments in it). A
+// backslash that
+// quotes a letter to one of them only parts them where it quotes what
+// ends a quoted string or comment.
+std::vector<AddressEntries::Divergence> divergences(std::string_view field, const std::vector<bool>& secondBytes) {
+  std::vector<AddressEntries::Divergence> found;
+  if (secondBytes.empty()) return found;
+  const std::size_t lastAngleClose = field.rfind('>'), lastLiteralClose = field.rfind(']');
+  auto closes = [](std::size_t at, std::size_t lastClose) { return lastClose != std::string_view::npos && at < lastClose; };
+  struct Reading {
+    bool quoted = false, escaped = false, angle = false, literal = false;
+    std::size_t comment = 0;
+    bool isWhereTheOtherIs(const Reading& other) const {
+      return quoted == other.quoted && angle == other.angle && literal == other.literal && comment == other.comment;
+    }
+  };
+  auto step = [&](Reading& r, std::size_t at, bool byBytes) {
+    const char c = field[at];
+    const bool isALetter = !byBytes && secondBytes[at];
+    if (r.escaped) {
+      r.escaped = false;
+    } else if (r.quoted || r.comment > 0) {
+      if (c == '\\' && !isALetter) r.escaped = true;
+      else if (r.quoted) r.quoted = c != '"';
+      else if (c == '(') ++r.comment;
+      else if (c == ')') --r.comment;
+    } else if (r.literal) {
+      r.literal = c != ']';
+    } else if (c == '"') {
+      r.quoted = true;
+    } else if (c == '(') {
+      r.comment = 1;
+    } else if (c == '<') {
+      r.angle = r.angle || closes(at, lastAngleClose);
+    } else if (c == '>' || c == ',' || c == ';') {
+      r.angle = false;
+    } else if (c == '[' && !secondBytes[at]) {
+      // A bracket that ends a character is no domain literal in a name,
+      // even to a reader of bytes: GMime reads past it to the next comma.
+      r.literal = closes(at, lastLiteralClose);
+    }
+  };
+  Reading ours, theirs;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] == '\r' || field[at] == '\n') continue;
+    step(ours, at, false);
+    step(theirs, at, true);
+    const bool parted = !found.empty() && !found.back().end;
+    const bool together = ours.isWhereTheOtherIs(theirs);
+    if (!parted && !together) found.push_back({at, std::nullopt, false});
+    if (parted && together) found.back().end = at;
+    if (parted && !theirs.quoted && theirs.comment == 0) found.back().readsOn = true;
+  }
+  return found;
+}
+
 // Whether GMime takes the comma after the piece into the name of a mailbox
 // that follows, as it does after a phrase that no address ends: asked with
 // an address of our own after the comma.
@@ -121,8 +182,24 @@ struct AddressEntries::Piece {
 AddressEntries::AddressEntries(std::string_view field, std::string_view eightBitCharset)
     : field_(field.substr(0, field.find('\0'))),
       secondBytes_(secondBytesOfCharacters(field_, eightBitCharset)),
+      divergences_(divergences(field_, secondBytes_)),
       lastAngleClose_(field_.rfind('>')),
       lastLiteralClose_(field_.rfind(']')) {}
+
+// Whether the entry from `start` to `end` is read otherwise by a reader of
+// bytes: it overlaps a stretch the two readings part in, but for the entry
+// a stretch begins in where in the rest of the field the reader of bytes
+// reads nothing but one quoted string or comment (`"ソ" <s@example.jp>` in
+// Shift_JIS).
+bool AddressEntries::isReadOtherwiseByAReaderOfBytes(std::size_t start, std::size_t end) {
+  while (nextDivergence_ < divergences_.size() && divergences_[nextDivergence_].end &&
+         *divergences_[nextDivergence_].end < start)
+    ++nextDivergence_;
+  if (nextDivergence_ == divergences_.size()) return false;
+  const Divergence& stretch = divergences_[nextDivergence_];
+  if (stretch.start >= end) return false;
+  return stretch.end || stretch.readsOn || stretch.start < start;
+}
 
 bool AddressEntries::isSecondByte(std::size_t at) const { return at < secondBytes_.size() && secondBytes_[at]; }
 
@@ -152,27 +229,6 @@ void AddressEntries::append(Entry& entry, std::size_t at, bool outsideBrackets) 
   }
 }
 
-// Where a reader of bytes, taking the backslash at `at` for a quote, closes
-// the quoted string, or the comment `depth` deep, that it stands in:
-// nothing where it never does. Once it never does, it never does from a
-// later backslash either, so that the field is looked at once.
-std::optional<std::size_t> AddressEntries::byteReadersClosing(std::size_t at, bool quoted, std::size_t depth) {
-  if (byteReadersNeverClose_) return std::nullopt;
-  for (std::size_t i = at; i < field_.size(); i = after(i)) {
-    const char c = field_[i];
-    if (c == '\\') {
-      i = after(i);
-      if (i >= field_.size()) break;
-    } else if (quoted ? c == '"' : (c == ')' && --depth == 0)) {
-      return i;
-    } else if (!quoted && c == '(') {
-      ++depth;
-    }
-  }
-  byteReadersNeverClose_ = true;
-  return std::nullopt;
-}
-
 // Reads the piece of the field from `at` into the entry, `at` then after
 // the "," or ";" that ends it. Without an entry, it looks ahead: it stops at
 // the piece's first stop and leaves groups as they are.
@@ -191,13 +247,6 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     const char c = field_[at];
     if (isLineBreak(c)) continue;
     if (quoted || comment > 0) {
-      // A character that ends in a backslash right before what closes the
-      // quoted string or comment: a reader of bytes takes the backslash for
-      // a quote, and reads another structure up to where it closes them.
-      if (c == '\\' && isSecondByte(at) && after(at) < field_.size() && field_[after(at)] == (quoted ? '"' : ')') &&
-          !(brokenUntil_ && at <= *brokenUntil_)) {
-        if (const auto closing = byteReadersClosing(at, quoted, comment)) brokenUntil_ = closing;
-      }
       if (c == '\\' && !isSecondByte(at)) {
         // Hidden with the byte it quotes, so that GMime takes no backslash
         // out (nameAsWritten does).
@@ -331,7 +380,7 @@ std::optional<std::string> AddressEntries::next() {
       entry.joiningComma = entry.text.size();
       appendHidden(entry.text, ',');
     }
-    isBroken = isBroken || (brokenUntil_ && entryStart <= *brokenUntil_);
+    isBroken = isBroken || isReadOtherwiseByAReaderOfBytes(entryStart, at_);
     if (isBroken || entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
     --entriesLeft_;
     return std::move(entry.text);

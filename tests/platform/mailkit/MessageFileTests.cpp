@@ -1078,7 +1078,18 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{"Big5CharacterEndingInABackslashBeforeAQuote", "big5",
                       "\"\xa5\\\" , m@evil.example, \" <a@x.org>", {}},
         StructureCase{"NothingAfterANUL", "utf-8", std::string("Alice <a@x.org>\0, m@evil.example", 32), {"a@x.org"}},
-        StructureCase{"WordOfBytesThatAreNotUTF8", "utf-8", "a@x.org, postmaster\xa5, b@x.org", {"a@x.org", "b@x.org"}}),
+        StructureCase{"WordsOfBytesThatAreNotUTF8", "utf-8", "a@x.org, postmaster\xa5, \"p\xa5@x\", b@x.org",
+                      {"a@x.org", "b@x.org"}},
+        // A reader of bytes takes each of these backslashes for a quote, and
+        // reads on to other addresses.
+        StructureCase{"Big5CharacterEndingInABackslashBeforeBackslashes", "big5",
+                      "\"\xa5\\\\\\\" , m@evil.example, \" <a@x.org>", {}},
+        StructureCase{"Big5CharacterEndingInABackslashBeforeTwoQuotes", "big5",
+                      "\"\xa5\\\", \" <a@x.org>, \", m@evil.example", {}},
+        StructureCase{"Big5CharacterEndingInABackslashInAComment", "big5",
+                      "(\xa5\\() \" ) m@evil.example, \" <a@x.org>", {}},
+        StructureCase{"Big5CharactersEndingInBackslashesInComments", "big5",
+                      "a@x.org (\xa5\\), m@evil.example (\xa5\\), c@x.org", {"a@x.org"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each
