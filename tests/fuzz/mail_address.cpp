@@ -6,8 +6,8 @@
 //
 // GMime alone is internet_address_list_parse, with our parser options, on
 // the raw field. It is the reference where our reading makes none of its
-// mends: in a field of ASCII without NUL, ":" or ";", nor an escape outside
-// quoted strings and comments, whose angle brackets and domain literals are
+// mends: in a field of ASCII (up to a NUL, as GMime alone reads a C string)
+// without ":" or ";", whose angle brackets and domain literals are
 // all closed (none closed that was not opened, no angle bracket ended by a
 // comma, none nested), as are its quoted strings and comments (GMime alone
 // may read what comes before one never closed), and where none of them
@@ -48,13 +48,11 @@ void require(bool condition) {
 
 // Whether the field is one that our reading makes none of its mends to.
 bool isReadAsGMimeAloneReadsIt(std::string_view field) {
-  auto isASCIIButNUL = [](unsigned char c) { return c != 0 && c <= 0x7F; };
-  if (!std::ranges::all_of(field, isASCIIButNUL)) return false;
+  if (!std::ranges::all_of(field, [](unsigned char c) { return c <= 0x7F; })) return false;
   bool quoted = false, angle = false, literal = false;
   int comment = 0;  // depth
   for (std::size_t i = 0; i < field.size(); ++i) {
     const char c = field[i];
-    if (c == '\x1b' && !quoted && comment == 0) return false;
     if ((quoted || comment > 0 || literal) && c == ',') return false;
     if (quoted || comment > 0) {
       if (c == '\\') {

@@ -36,20 +36,76 @@ bool isOutsidePrintableASCII(unsigned char c) { return (c < 0x20 && c != '\t') |
 bool isControlCharacter(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
 
 // For each byte of the field, whether it is an ASCII byte that is the
-// second byte of a character of raw 8-bit text in the charset (Shift_JIS
-// "ソ" ends in a backslash, Big5 "一" in an "@"); none in UTF-8, or where
-// the charset does not read ASCII as ASCII (ISO-2022-JP's characters are
-// ASCII bytes throughout).
+// second byte of a character of raw 8-bit text in the charset: none in
+// UTF-8, where the charset does not read ASCII as ASCII (ISO-2022-JP's
+// characters are ASCII bytes throughout), or where the field does not read
+// well in it, so that the structure is read in the charset the names are.
 std::vector<bool> secondBytesOfCharacters(std::string_view field, std::string_view eightBitCharset) {
-  if (ascii::isASCII(field) || platform::text::isValidUTF8(field) || !readsASCIIAsASCII(eightBitCharset)) return {};
-  std::vector<bool> seconds = characterStarts(field, eightBitCharset);
-  bool inEightBitCharacter = false;
-  for (std::size_t i = 0; i < field.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(field[i]);
-    if (seconds[i]) inEightBitCharacter = byte > 0x7F;  // a character begins here
-    seconds[i] = !seconds[i] && inEightBitCharacter && byte <= 0x7F;
+  if (ascii::isASCII(field) || platform::text::isValidUTF8(field) || !readsASCIIAsASCII(eightBitCharset) ||
+      !readsWell(field, eightBitCharset))
+    return {};
+  return asciiSecondBytes(field, eightBitCharset);
+}
+
+// Where a reader of bytes reads quoted strings, comments, brackets and
+// domain literals otherwise than we do, who take a backslash, "@" or
+// bracket that ends a character for part of it: from the first byte where
+// the two readings part to the first where they are in the same place
+// again, or to the end of the field (`end` nothing; `readsOn` where the
+// reader of bytes reads more than quoted strings and comments in it). A
+// backslash that
+// quotes a letter to one of them only parts them where it quotes what
+// ends a quoted string or comment.
+std::vector<AddressEntries::Divergence> divergences(std::string_view field, const std::vector<bool>& secondBytes) {
+  std::vector<AddressEntries::Divergence> found;
+  if (secondBytes.empty()) return found;
+  const std::size_t lastAngleClose = field.rfind('>'), lastLiteralClose = field.rfind(']');
+  auto closes = [](std::size_t at, std::size_t lastClose) { return lastClose != std::string_view::npos && at < lastClose; };
+  struct Reading {
+    bool quoted = false, escaped = false, angle = false, literal = false;
+    std::size_t comment = 0;
+    bool isWhereTheOtherIs(const Reading& other) const {
+      return quoted == other.quoted && angle == other.angle && literal == other.literal && comment == other.comment;
+    }
+  };
+  auto step = [&](Reading& r, std::size_t at, bool byBytes) {
+    const char c = field[at];
+    const bool isALetter = !byBytes && secondBytes[at];
+    if (r.escaped) {
+      r.escaped = false;
+    } else if (r.quoted || r.comment > 0) {
+      if (c == '\\' && !isALetter) r.escaped = true;
+      else if (r.quoted) r.quoted = c != '"';
+      else if (c == '(') ++r.comment;
+      else if (c == ')') --r.comment;
+    } else if (r.literal) {
+      r.literal = c != ']';
+    } else if (c == '"') {
+      r.quoted = true;
+    } else if (c == '(') {
+      r.comment = 1;
+    } else if (c == '<') {
+      r.angle = r.angle || closes(at, lastAngleClose);
+    } else if (c == '>' || c == ',' || c == ';') {
+      r.angle = false;
+    } else if (c == '[' && !secondBytes[at]) {
+      // A bracket that ends a character is no domain literal in a name,
+      // even to a reader of bytes: GMime reads past it to the next comma.
+      r.literal = closes(at, lastLiteralClose);
+    }
+  };
+  Reading ours, theirs;
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] == '\r' || field[at] == '\n') continue;
+    step(ours, at, false);
+    step(theirs, at, true);
+    const bool parted = !found.empty() && !found.back().end;
+    const bool together = ours.isWhereTheOtherIs(theirs);
+    if (!parted && !together) found.push_back({at, std::nullopt, false});
+    if (parted && together) found.back().end = at;
+    if (parted && !theirs.quoted && theirs.comment == 0) found.back().readsOn = true;
   }
-  return seconds;
+  return found;
 }
 
 // Whether GMime takes the comma after the piece into the name of a mailbox
@@ -109,9 +165,9 @@ struct AddressEntries::Entry {
 
 // What a piece of the field up to a "," or ";" holds, as GMime reads a
 // phrase: words (atoms and quoted strings), white space, comments, and dots
-// after the first word. A piece is broken where GMime alone would read
-// another field than the one handed over: where it holds a quoted string
-// or comment that the field ends in, or an escape or NUL outside them.
+// after the first word. A piece is broken where it holds a quoted string or
+// comment that the field ends in: GMime alone may read an address before
+// it, or one after a comma inside it.
 struct AddressEntries::Piece {
   bool endedByAComma = false;
   bool isBroken = false;
@@ -121,11 +177,29 @@ struct AddressEntries::Piece {
   bool isAPhrase() const { return hasAWord && stop == 0; }
 };
 
+// Read up to its first NUL, as GMime and every reader that takes the field
+// for a C string reads it.
 AddressEntries::AddressEntries(std::string_view field, std::string_view eightBitCharset)
-    : field_(field),
-      secondBytes_(secondBytesOfCharacters(field, eightBitCharset)),
-      lastAngleClose_(field.rfind('>')),
-      lastLiteralClose_(field.rfind(']')) {}
+    : field_(field.substr(0, field.find('\0'))),
+      secondBytes_(secondBytesOfCharacters(field_, eightBitCharset)),
+      divergences_(divergences(field_, secondBytes_)),
+      lastAngleClose_(field_.rfind('>')),
+      lastLiteralClose_(field_.rfind(']')) {}
+
+// Whether the entry from `start` to `end` is read otherwise by a reader of
+// bytes: it overlaps a stretch the two readings part in, but for the entry
+// a stretch begins in where in the rest of the field the reader of bytes
+// reads nothing but one quoted string or comment (`"ソ" <s@example.jp>` in
+// Shift_JIS).
+bool AddressEntries::isReadOtherwiseByAReaderOfBytes(std::size_t start, std::size_t end) {
+  while (nextDivergence_ < divergences_.size() && divergences_[nextDivergence_].end &&
+         *divergences_[nextDivergence_].end < start)
+    ++nextDivergence_;
+  if (nextDivergence_ == divergences_.size()) return false;
+  const Divergence& stretch = divergences_[nextDivergence_];
+  if (stretch.start >= end) return false;
+  return stretch.end || stretch.readsOn || stretch.start < start;
+}
 
 bool AddressEntries::isSecondByte(std::size_t at) const { return at < secondBytes_.size() && secondBytes_[at]; }
 
@@ -212,15 +286,10 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     }
     if (isControlCharacter(static_cast<unsigned char>(c))) {
       // GMime refuses it in a name and ends an address at it: it is handed
-      // over as it is, but for an escape, which GMime may read as the start
-      // of ISO-2022 text, and a NUL, which would end the text handed over.
+      // over as it is.
       stopsAPhrase(c);
-      if (c == '\x1b' || c == '\0') {
-        piece.isBroken = true;
-      } else if (entry && ++entry->bytes <= kLongestEntry) {
-        entry->text += c;
-      }
       if (!entry) return piece;
+      if (++entry->bytes <= kLongestEntry) entry->text += c;
       continue;
     }
     switch (c) {
@@ -290,6 +359,7 @@ bool AddressEntries::commaJoinsThePiecesAfterIt() {
 
 std::optional<std::string> AddressEntries::next() {
   while (at_ < field_.size() && entriesLeft_ > 0) {
+    const std::size_t entryStart = at_;
     Entry entry;
     bool isBroken = false;
     for (;;) {
@@ -310,6 +380,7 @@ std::optional<std::string> AddressEntries::next() {
       entry.joiningComma = entry.text.size();
       appendHidden(entry.text, ',');
     }
+    isBroken = isBroken || isReadOtherwiseByAReaderOfBytes(entryStart, at_);
     if (isBroken || entry.bytes > kLongestEntry || entry.text.find_first_not_of(" \t") == std::string::npos) continue;
     --entriesLeft_;
     return std::move(entry.text);

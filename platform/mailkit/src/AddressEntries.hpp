@@ -19,7 +19,7 @@
 // another entry is hidden, written as a character of its own in the Private
 // Use Area that GMime reads as a letter, and put back by `bytesAsWritten`:
 // bytes outside printable ASCII (8-bit text, and control characters in quoted
-// strings, comments and brackets: ISO-2022 escapes, NUL), the
+// strings, comments and brackets: ISO-2022 escapes), the
 // "=" that begins an encoded word, the "x" that begins "xn--", a backslash
 // in a quoted string or comment with the byte it quotes, an ASCII byte that
 // is the second byte of a character of raw 8-bit text in the message's
@@ -44,6 +44,14 @@ class AddressEntries {
   // hundred times its bytes.
   static constexpr std::size_t kLongestEntry = 256 * 1024;
 
+  // A stretch of the field that a reader of bytes, who takes every
+  // backslash and bracket for what it is in ASCII, reads otherwise.
+  struct Divergence {
+    std::size_t start;
+    std::optional<std::size_t> end;  // nothing: to the end of the field
+    bool readsOn;  // whether the reader of bytes leaves quoted strings and comments in it
+  };
+
   // Raw 8-bit text of the field is read in `eightBitCharset` where it is
   // not UTF-8 and the charset reads ASCII as ASCII, to tell which bytes end
   // a character.
@@ -64,9 +72,13 @@ class AddressEntries {
   // brackets end at a "," or ";" too, and a "<" or "[" that is never closed
   // hides nothing. A backslash or a control character outside quoted
   // strings and comments is left as it is, for GMime to refuse or end an
-  // address at; an entry that holds an escape or NUL there, or a quoted
-  // string or comment that the field ends in, is none (GMime alone may read
-  // an address before it, or one after a comma inside it).
+  // address at. An entry that holds a quoted string or comment that the
+  // field ends in is none (GMime alone may read an address before it, or
+  // one after a comma inside it). Where a reader of bytes, who takes a
+  // backslash or bracket that ends a character for what it is in ASCII,
+  // reads quoted strings, comments or brackets otherwise, the entries it
+  // reads otherwise are none, but for the one where it parts from us for
+  // the rest of the field. Nothing after a NUL is read.
   std::optional<std::string> next();
 
  private:
@@ -74,6 +86,7 @@ class AddressEntries {
   struct Piece;
 
   Piece readPiece(std::size_t& at, Entry* entry);
+  bool isReadOtherwiseByAReaderOfBytes(std::size_t start, std::size_t end);
   bool commaJoinsThePiecesAfterIt();
   bool isSecondByte(std::size_t at) const;
   void append(Entry& entry, std::size_t at, bool outsideBrackets) const;
@@ -81,6 +94,7 @@ class AddressEntries {
 
   std::string_view field_;
   std::vector<bool> secondBytes_;  // see isSecondByte; empty where the field has none
+  std::vector<Divergence> divergences_;  // from a reader of bytes, in the field's order
   std::size_t at_ = 0;
   std::size_t lastAngleClose_;
   std::size_t lastLiteralClose_;
@@ -89,6 +103,7 @@ class AddressEntries {
   // their commas join them.
   std::size_t lookedAheadTo_ = 0;
   bool commasJoin_ = false;
+  std::size_t nextDivergence_ = 0;
 };
 
 // The bytes as written of text that GMime read of an entry.

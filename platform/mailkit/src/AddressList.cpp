@@ -108,8 +108,14 @@ std::vector<WrittenMailbox> readMailboxes(std::string_view field, std::string_vi
     for (int i = 0; list && i < internet_address_list_length(list.get()) && read.size() < kMostMailboxesOfAField; ++i) {
       InternetAddress* found = internet_address_list_get_address(list.get(), i);
       if (!INTERNET_ADDRESS_IS_MAILBOX(found)) continue;
-      std::string address =
-          platform::text::repairUTF8(asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found))));
+      const std::string written = asWritten(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(found)));
+      // A word of 8-bit bytes that are not UTF-8 is a letter to GMime only
+      // as we hide it: GMime alone refuses it where no domain makes it an
+      // address (an "@" in a quoted local part is none).
+      const std::size_t at = written.rfind('@');
+      const bool hasADomain = at != std::string::npos && written.find('"', at) == std::string::npos;
+      if (!hasADomain && !platform::text::isValidUTF8(written)) continue;
+      std::string address = platform::text::repairUTF8(written);
       if (address.empty() || std::ranges::any_of(address, isControlCharacter)) continue;
       if (readsBack && !readsBackAsItself(address)) continue;
       const char* name = internet_address_get_name(found);

@@ -250,15 +250,23 @@ bool readsASCIIAsASCII(std::string_view charset) {
 
 bool readsWell(std::string_view bytes, std::string_view charset) { return goodReading(bytes, charset).has_value(); }
 
-std::vector<bool> characterStarts(std::string_view bytes, std::string_view charset) {
-  std::vector<bool> starts(bytes.size(), false);
+std::vector<bool> asciiSecondBytes(std::string_view bytes, std::string_view charset) {
+  std::vector<bool> seconds(bytes.size(), false);
+  // ICU reads a lead byte and the byte after it as one character where the
+  // charset assigns none too, as a substitute or a private-use character:
+  // no reader shows such a pair as one character.
+  auto isACharacter = [](UChar unit) { return unit != 0xFFFD && unit != 0x1A && (unit < 0xE000 || unit > 0xF8FF); };
   const auto converter = converterFor(charset);
-  const bool read = converter && readUnits(converter.get(), bytes, [&starts](UChar, std::size_t from) {
-                      starts[from] = true;
+  const bool read = converter && readUnits(converter.get(), bytes, [&](UChar unit, std::size_t from) {
+                      seconds[from] = false;  // a character begins here
+                      const std::size_t next = from + 1;
+                      if (next < bytes.size() && static_cast<unsigned char>(bytes[from]) > 0x7F &&
+                          static_cast<unsigned char>(bytes[next]) <= 0x7F && isACharacter(unit))
+                        seconds[next] = true;  // unless a character begins there too
                       return true;
                     });
-  if (!read) starts.assign(bytes.size(), true);
-  return starts;
+  if (!read) seconds.assign(bytes.size(), false);
+  return seconds;
 }
 
 std::string textInUTF8(std::string_view bytes, std::string_view charset, std::string_view nextCharset) {

@@ -957,13 +957,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // An address is never decoded (see DecodedNameTest for names).
                       AddressCase{"EncodedWordInAnAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>",
                                   {"Bob <=?iso-8859-1?q?=E9?=@example.com>"}},
-                      // A NUL is no part of an encoded word, and an address holding
-                      // one is none. Left out of a name, it may leave what reads as
-                      // an encoded word: such a name is written as one, so that it
-                      // reads back as itself.
-                      AddressCase{"NULBeforeAnEncodedWord", std::string("\"=\0?UTF-8?B?77eQ?=\" <x@y>", 25),
-                                  {"=?UTF-8?B?PT9VVEYtOD9CPzc3ZVE/PQ==?= <x@y>"}},
-                      AddressCase{"NULInsideAnEncodedWord", std::string("=?x?B?y\0?=>", 11), {}},
+                      // As GMime and C-string readers read it, a field ends at a NUL,
+                      // which is never part of an encoded word.
+                      AddressCase{"NULInsideAnEncodedWord", std::string("=?x?B?y\0?=>", 11), {"=?x?B?y"}},
                       // What GMime alone refuses names no mailbox, whatever it
                       // would read of it on our own: a quoted string or comment
                       // never closed (GMime leaks what it read of a domain
@@ -1039,6 +1035,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "shift_jis", "\"ソニー \\\"DJ\\\" \\\\\" <taro@example.jp>"},
         DecodedNameCase{"QuotedBig5NameOfABackslashByte", "\"\xb3\x5c\xa7\xd3\xa9\xfa\" <hsu@example.tw>", "big5",
                         "許志明 <hsu@example.tw>"},
+        // A reader of bytes never closes this quoted string: nothing else to read.
         DecodedNameCase{"QuotedShiftJISNameEndingInABackslashByte", "\"\x83\x5c\" <s@example.jp>", "shift_jis",
                         "ソ <s@example.jp>"},
         // "一" ends in an "@" byte in Big5, "院" in Shift_JIS.
@@ -1049,6 +1046,50 @@ INSTANTIATE_TEST_SUITE_P(
         DecodedNameCase{"UTF8AddressUnderABig5Label", "José <josé@example.com>", "big5", "José <josé@example.com>"},
         DecodedNameCase{"EncodedWordInTheAddress", "Bob <=?iso-8859-1?q?=E9?=@example.com>", "utf-8",
                         "Bob <=?iso-8859-1?q?=E9?=@example.com>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where bytes of a double-byte charset are read as characters, a reader of
+// bytes must find no other address: a pair the charset assigns no
+// character, a character ending in a backslash that closes a quoted string
+// the reader closes later, a NUL, a word of 8-bit bytes.
+struct StructureCase {
+  const char* name;
+  std::string charset;
+  std::string field;
+  std::vector<std::string> addresses;
+};
+void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name; }
+
+class AddressStructureTest : public ::testing::TestWithParam<StructureCase> {};
+
+TEST_P(AddressStructureTest, FindsNoAddressAReaderOfBytesDoesNot) {
+  std::vector<std::string> addresses;
+  for (const auto& mailbox : mailkit::writtenMailboxes(GetParam().field, GetParam().charset))
+    addresses.push_back(mailbox.address);
+  EXPECT_EQ(addresses, GetParam().addresses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, AddressStructureTest,
+    ::testing::Values(
+        StructureCase{"UnassignedBig5PairBeforeAQuote", "big5", "\"\x85\\\" , m@evil.example, \" <a@x.org>", {"a@x.org"}},
+        StructureCase{"UnassignedEUCKRPairInAName", "euc-kr", "Bob \xb0\\ <m@evil.example>, Alice <a@x.org>",
+                      {"a@x.org"}},
+        StructureCase{"Big5CharacterEndingInABackslashBeforeAQuote", "big5",
+                      "\"\xa5\\\" , m@evil.example, \" <a@x.org>", {}},
+        StructureCase{"NothingAfterANUL", "utf-8", std::string("Alice <a@x.org>\0, m@evil.example", 32), {"a@x.org"}},
+        StructureCase{"WordsOfBytesThatAreNotUTF8", "utf-8", "a@x.org, postmaster\xa5, \"p\xa5@x\", b@x.org",
+                      {"a@x.org", "b@x.org"}},
+        // A reader of bytes takes each of these backslashes for a quote, and
+        // reads on to other addresses.
+        StructureCase{"Big5CharacterEndingInABackslashBeforeBackslashes", "big5",
+                      "\"\xa5\\\\\\\" , m@evil.example, \" <a@x.org>", {}},
+        StructureCase{"Big5CharacterEndingInABackslashBeforeTwoQuotes", "big5",
+                      "\"\xa5\\\", \" <a@x.org>, \", m@evil.example", {}},
+        StructureCase{"Big5CharacterEndingInABackslashInAComment", "big5",
+                      "(\xa5\\() \" ) m@evil.example, \" <a@x.org>", {}},
+        StructureCase{"Big5CharactersEndingInBackslashesInComments", "big5",
+                      "a@x.org (\xa5\\), m@evil.example (\xa5\\), c@x.org", {"a@x.org"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What the compose window shows is read again when the message is sent: each

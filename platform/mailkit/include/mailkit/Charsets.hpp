@@ -26,9 +26,10 @@ std::string textInUTF8(std::string_view bytes, std::string_view charset, std::st
 // Whether `textInUTF8` keeps the charset for the bytes: it reads them well.
 bool readsWell(std::string_view bytes, std::string_view charset);
 
-// For each of the bytes, whether a character begins there when they are
-// read in the charset: every byte when ICU does not know it.
-std::vector<bool> characterStarts(std::string_view bytes, std::string_view charset);
+// For each of the bytes, whether it is an ASCII byte that ends a character
+// of the charset begun by a byte above 0x7F (Shift_JIS "ソ" ends in a
+// backslash, Big5 "一" in an "@"): none where ICU does not know the charset.
+std::vector<bool> asciiSecondBytes(std::string_view bytes, std::string_view charset);
 
 // Whether the charset reads text written in ASCII as itself. Not so for
 // EBCDIC, or UTF-16 and UTF-32 without a byte order mark: under such a label
