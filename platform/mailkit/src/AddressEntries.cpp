@@ -88,9 +88,10 @@ std::vector<AddressEntries::Divergence> divergences(std::string_view field, cons
       r.angle = r.angle || closes(at, lastAngleClose);
     } else if (c == '>' || c == ',' || c == ';') {
       r.angle = false;
-    } else if (c == '[' && !secondBytes[at]) {
-      // A bracket that ends a character is no domain literal in a name,
-      // even to a reader of bytes: GMime reads past it to the next comma.
+    } else if (c == '[' && !(secondBytes[at] && !r.angle)) {
+      // Outside angle brackets, as we read it, a bracket that ends a
+      // character begins no domain literal; nor to a reader of bytes, as
+      // GMime reads past it in a name to the next comma.
       r.literal = closes(at, lastLiteralClose);
     }
   };
