@@ -14,6 +14,10 @@ namespace {
 
 bool isLineBreak(char c) { return c == '\r' || c == '\n'; }
 
+// Whether a "<" or "[" at `at` opens brackets: only where a ">" or "]"
+// follows somewhere in the field.
+bool closesLater(std::size_t at, std::size_t lastClose) { return lastClose != std::string_view::npos && at < lastClose; }
+
 // A byte hidden from GMime is written as U+F700 plus the byte, in UTF-8, and
 // a backslash that quotes the next byte as U+F6FF: letters to GMime, and
 // characters no field is meant to hold.
@@ -53,14 +57,12 @@ std::vector<bool> secondBytesOfCharacters(std::string_view field, std::string_vi
 // the two readings part to the first where they are in the same place
 // again, or to the end of the field (`end` nothing; `readsOn` where the
 // reader of bytes reads more than quoted strings and comments in it). A
-// backslash that
-// quotes a letter to one of them only parts them where it quotes what
-// ends a quoted string or comment.
+// backslash that quotes a letter to one of them only parts them where it
+// quotes what ends a quoted string or comment.
 std::vector<AddressEntries::Divergence> divergences(std::string_view field, const std::vector<bool>& secondBytes) {
   std::vector<AddressEntries::Divergence> found;
   if (secondBytes.empty()) return found;
   const std::size_t lastAngleClose = field.rfind('>'), lastLiteralClose = field.rfind(']');
-  auto closes = [](std::size_t at, std::size_t lastClose) { return lastClose != std::string_view::npos && at < lastClose; };
   struct Reading {
     bool quoted = false, escaped = false, angle = false, literal = false;
     std::size_t comment = 0;
@@ -85,19 +87,19 @@ std::vector<AddressEntries::Divergence> divergences(std::string_view field, cons
     } else if (c == '(') {
       r.comment = 1;
     } else if (c == '<') {
-      r.angle = r.angle || closes(at, lastAngleClose);
+      r.angle = r.angle || closesLater(at, lastAngleClose);
     } else if (c == '>' || c == ',' || c == ';') {
       r.angle = false;
     } else if (c == '[' && !(secondBytes[at] && !r.angle)) {
       // Outside angle brackets, as we read it, a bracket that ends a
       // character begins no domain literal; nor to a reader of bytes, as
       // GMime reads past it in a name to the next comma.
-      r.literal = closes(at, lastLiteralClose);
+      r.literal = closesLater(at, lastLiteralClose);
     }
   };
   Reading ours, theirs;
   for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\r' || field[at] == '\n') continue;
+    if (isLineBreak(field[at])) continue;
     step(ours, at, false);
     step(theirs, at, true);
     const bool parted = !found.empty() && !found.back().end;
@@ -234,9 +236,6 @@ void AddressEntries::append(Entry& entry, std::size_t at, bool outsideBrackets) 
 // the "," or ";" that ends it. Without an entry, it looks ahead: it stops at
 // the piece's first stop and leaves groups as they are.
 AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
-  auto closes = [](std::size_t from, std::size_t lastClose) {
-    return lastClose != std::string_view::npos && from < lastClose;
-  };
   Piece piece;
   if (entry) piece.textStart = entry->text.size();
   bool quoted = false, angle = false, literal = false;
@@ -300,11 +299,11 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
         break;
       case '(': comment = 1; break;
       case '[':
-        literal = closes(at, lastLiteralClose_);
+        literal = closesLater(at, lastLiteralClose_);
         stopsAPhrase(c);
         break;
       case '<':
-        angle = angle || closes(at, lastAngleClose_);
+        angle = angle || closesLater(at, lastAngleClose_);
         stopsAPhrase(c);
         break;
       case '>':
@@ -336,7 +335,7 @@ AddressEntries::Piece AddressEntries::readPiece(std::size_t& at, Entry* entry) {
     if (!entry && piece.stop != 0) return piece;
     add(at);
   }
-  piece.isBroken = piece.isBroken || quoted || comment > 0;
+  piece.isBroken = quoted || comment > 0;
   return piece;
 }
 
@@ -365,7 +364,7 @@ std::optional<std::string> AddressEntries::next() {
     bool isBroken = false;
     for (;;) {
       Piece piece = readPiece(at_, &entry);
-      isBroken = isBroken || piece.isBroken;
+      isBroken = piece.isBroken;  // a broken piece ends the entry
       // GMime refuses a name in which a comma is followed by a dot: it is
       // shown that comma, to refuse it.
       if (piece.stop == '.' && entry.joiningComma != std::string::npos) {
